@@ -244,6 +244,10 @@ void kmappDSDereferenceAlias(DIR_CONTEXT context, LPSTR object);
 LONG kmappGrantRightsToDSObject(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute,
                                 LPCSTR trustee, DWORD rights);
 void kmappRemoveAllRightsFromDSObject(DIR_CONTEXT context, LPCSTR object, LPCSTR trustee);
+// An association's rights: the application may browse the object and read
+// its attributes, and the object, as trustee, the application. Revoking takes
+// back exactly these (unless the object stays linked to the application
+// without `leaving`) and keeps every other grant.
 LONG kmappGrantAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR application);
 LONG kmappRevokeAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR trustee, LPCSTR leaving);
 BOOL kmappCanRevokeAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR trustee, LPCSTR leaving);

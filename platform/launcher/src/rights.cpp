@@ -1,5 +1,5 @@
 // Rights as ACL values in the directory: grants, removals, and the rights an
-// application holds on the objects it is associated with.
+// association gives the application and the object associated with it.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,10 +13,23 @@ using vpr::directory::NameParts;
 
 namespace {
 
-// What an application gets on an object it is associated with: it may see
-// the object and read its attributes.
+// What an association gives, both ways: the application may see the object
+// and read its attributes, and the object (a user, every member of a group,
+// everyone below a container) may see the application and read its
+// attributes, which the workstation reads to list, launch and show it.
+// Each is an ACL value of its own holding exactly these rights, never merged
+// with the trustee's other rights on the attribute: that is how revoking an
+// association tells what it gave from grants made by other means (a grant of
+// exactly the same rights on the same attribute cannot be told from it).
 constexpr DWORD kAssociationEntryRights = DIR_ENTRY_BROWSE;
 constexpr DWORD kAssociationAttributeRights = DIR_ATTR_COMPARE | DIR_ATTR_READ;
+
+bool IsAssociationGrant(const DirAclValue& value) {
+    return (vpr::directory::SameName(value.protectedAttribute, DIR_ENTRY_RIGHTS) &&
+            value.privileges == kAssociationEntryRights) ||
+           (vpr::directory::SameName(value.protectedAttribute, DIR_ALL_ATTRIBUTES_RIGHTS) &&
+            value.privileges == kAssociationAttributeRights);
+}
 
 // A name in the form the directory stores (complete, no leading period), so
 // that names given in any form compare.
@@ -49,7 +62,9 @@ int ReadAcl(DIR_CONTEXT context, const std::string& object, std::vector<Acl>* ou
     return status;
 }
 
-// Adds `rights` (attribute name → rights) for the trustee to what it holds.
+// Adds `rights` (attribute name → rights) for the trustee to what it holds,
+// in one value per attribute with its other rights there, an association's
+// own value apart.
 int AddRights(DIR_CONTEXT context, const std::string& object, const std::string& trustee,
               const std::vector<std::pair<std::string, DWORD>>& rights) {
     std::vector<Acl> acl;
@@ -63,7 +78,7 @@ int AddRights(DIR_CONTEXT context, const std::string& object, const std::string&
         DWORD held = 0;
         for (const Acl& entry : acl) {
             if (!vpr::directory::SameName(entry.value().protectedAttribute, attribute) ||
-                !SameName(context, entry.value().trustee, stored))
+                !SameName(context, entry.value().trustee, stored) || IsAssociationGrant(entry.value()))
                 continue;
             held |= entry.value().privileges;
             puts.push_back({DIR_CHANGE_REMOVE_VALUE, "ACL", DIR_SYNTAX_OBJECT_ACL, entry.decoded.data()});
@@ -83,6 +98,16 @@ int RemoveRights(DIR_CONTEXT context, const std::string& object, const std::stri
         if (SameName(context, entry.value().trustee, trustee))
             puts.push_back({DIR_CHANGE_REMOVE_VALUE, "ACL", DIR_SYNTAX_OBJECT_ACL, entry.decoded.data()});
     return puts.empty() ? DIR_SUCCESS : Modify(context, object, puts);
+}
+
+// Adds (change 2) or removes (change 3) the association's values for the
+// trustee on the object.
+int ChangeAssociationGrant(DIR_CONTEXT context, const std::string& object, std::string trustee, int change) {
+    DirAclValue entry{const_cast<char*>(DIR_ENTRY_RIGHTS), trustee.data(), kAssociationEntryRights};
+    DirAclValue attributes{const_cast<char*>(DIR_ALL_ATTRIBUTES_RIGHTS), trustee.data(),
+                           kAssociationAttributeRights};
+    return Modify(context, object,
+                  {{change, "ACL", DIR_SYNTAX_OBJECT_ACL, &entry}, {change, "ACL", DIR_SYNTAX_OBJECT_ACL, &attributes}});
 }
 
 bool Names(DIR_CONTEXT context, const std::vector<std::string>& names, const std::string& name) {
@@ -121,9 +146,9 @@ extern "C" void kmappRemoveAllRightsFromDSObject(DIR_CONTEXT context, LPCSTR obj
 
 extern "C" LONG kmappGrantAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR application) {
     if (!Valid(object) || !Valid(application)) return KMAPP_ERR_BAD_PARAMETER;
-    return AddRights(context, object, application,
-                     {{DIR_ENTRY_RIGHTS, kAssociationEntryRights},
-                      {DIR_ALL_ATTRIBUTES_RIGHTS, kAssociationAttributeRights}});
+    int status = ChangeAssociationGrant(context, object, application, DIR_CHANGE_ADD_VALUE);
+    if (status != DIR_SUCCESS) return status;
+    return ChangeAssociationGrant(context, application, object, DIR_CHANGE_ADD_VALUE);
 }
 
 extern "C" BOOL kmappCanRevokeAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR application,
@@ -136,5 +161,7 @@ extern "C" LONG kmappRevokeAllRights(DIR_CONTEXT context, LPCSTR object, LPCSTR 
                                      LPCSTR leaving) {
     if (!Valid(object) || !Valid(application)) return KMAPP_ERR_BAD_PARAMETER;
     if (StillLinked(context, object, application, leaving ? leaving : "")) return 0;
-    return RemoveRights(context, object, application);
+    int status = ChangeAssociationGrant(context, object, application, DIR_CHANGE_REMOVE_VALUE);
+    int reverse = ChangeAssociationGrant(context, application, object, DIR_CHANGE_REMOVE_VALUE);
+    return status != DIR_SUCCESS ? status : reverse;
 }

@@ -5,6 +5,7 @@
 
 #include "application_tree_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,10 @@ TEST_F(MigrationTest, AnNtObjectBecomesAnApplicationWithItsAssociations) {
     EXPECT_EQ(Stream(edit, "App:Icon"), "ICON BYTES");
     EXPECT_EQ(Values(edit, "App:Back Link"), Texts{"jdoe.sales.acme"});
     EXPECT_EQ(Associations("jdoe.sales.acme"), Texts{"Edit-20.sales.acme;1;0"});
+    // As after an association made on the pages, jdoe may see and read the new object.
+    Texts acl = Values(edit, "ACL");
+    for (const char* granted : {"[Entry Rights];jdoe.sales.acme;1", "[All Attributes Rights];jdoe.sales.acme;3"})
+        EXPECT_NE(std::find(acl.begin(), acl.end(), granted), acl.end()) << granted;
     EXPECT_EQ(Values("Calc-20.sales.acme", "App:Platform"), Texts{"7"});
     EXPECT_EQ(Values("Calc-20.sales.acme", "App:Caption"), Texts{"Calculator"});
     EXPECT_FALSE(Exists("Edit.sales.acme"));  // "Delete old" was on

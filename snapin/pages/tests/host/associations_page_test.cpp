@@ -9,6 +9,12 @@ namespace {
 
 const std::vector<std::string> kSides = {"App:Back Link", "App:Associations", "ACL"};
 
+// What an association of WP with an object adds on WP.
+std::string GrantedOnWP(const std::string& object) {
+    return "WP.sales.acme ACL: [Entry Rights];" + object + ";1\nWP.sales.acme ACL: [All Attributes Rights];" + object +
+           ";3\n";
+}
+
 // What an association of WP with an object adds on the object.
 std::string Granted(const std::string& object, const std::string& own) {
     return object + " App:Associations: WP.sales.acme;1;0\n" + object + " ACL: [Entry Rights];WP.sales.acme;1\n" +
@@ -18,7 +24,7 @@ std::string Granted(const std::string& object, const std::string& own) {
 
 struct EditCase {
     const char* name;
-    bool stored;           // WP is associated with jdoe before (back link, typed value 0x05, WP's rights)
+    bool stored;           // WP is associated with jdoe before (back link, typed value 0x05, the rights both ways)
     bool typedValue;       // ... and jdoe holds the typed value
     const char* edits;     // lines on the page
     const char* expected;  // WP, jdoe, staff, sales, acme: back links, associations, ACLs
@@ -31,6 +37,8 @@ protected:
         const EditCase& c = GetParam();
         if (!c.stored) return;
         tree_.Set("WP.sales.acme", "App:Back Link", {"jdoe.sales.acme"})
+            .Grant("WP.sales.acme", "jdoe.sales.acme", "[Entry Rights]", 1)
+            .Grant("WP.sales.acme", "jdoe.sales.acme", "[All Attributes Rights]", 3)
             .Grant("jdoe.sales.acme", "WP.sales.acme", "[Entry Rights]", 1)
             .Grant("jdoe.sales.acme", "WP.sales.acme", "[All Attributes Rights]", 3);
         if (c.typedValue) tree_.Set("jdoe.sales.acme", "App:Associations", {"WP.sales.acme;5;0"});
@@ -52,10 +60,12 @@ const std::string kAddedFour = "WP.sales.acme App:Back Link: jdoe.sales.acme\n"
                                "WP.sales.acme App:Back Link: staff.sales.acme\n"
                                "WP.sales.acme App:Back Link: sales.acme\n"
                                "WP.sales.acme App:Back Link: acme\n" +
-                               Granted("jdoe.sales.acme", "Full Name") + Granted("staff.sales.acme", "Description") +
-                               Granted("sales.acme", "Description") + Granted("acme", "Description");
+                               GrantedOnWP("jdoe.sales.acme") + GrantedOnWP("staff.sales.acme") +
+                               GrantedOnWP("sales.acme") + GrantedOnWP("acme") + Granted("jdoe.sales.acme", "Full Name") +
+                               Granted("staff.sales.acme", "Description") + Granted("sales.acme", "Description") +
+                               Granted("acme", "Description");
 
-const std::string kStored = "WP.sales.acme App:Back Link: jdoe.sales.acme\n"
+const std::string kStored = "WP.sales.acme App:Back Link: jdoe.sales.acme\n" + GrantedOnWP("jdoe.sales.acme") +
                             "jdoe.sales.acme App:Associations: WP.sales.acme;5;0\n"
                             "jdoe.sales.acme ACL: [Entry Rights];WP.sales.acme;1\n"
                             "jdoe.sales.acme ACL: [All Attributes Rights];WP.sales.acme;3\n";
@@ -105,8 +115,8 @@ TEST_F(AssociationsPageTest, FortyObjectsWithASmallBufferGoInPartsAndNothingIsLo
 // A directory step failing for one row: that row is left, the others are
 // saved, and the save reports the first failure (message 191).
 TEST_F(AssociationsPageTest, AFailingRowIsReportedAndTheOthersAreSaved) {
-    // jdoe's grant (1), jdoe's typed value (2) fails; staff goes on.
-    faults::FailModify(DIR_ERR_STORE, 1);
+    // jdoe's grants on jdoe (0) and on WP (1), jdoe's typed value (2) fails; staff goes on.
+    faults::FailModify(DIR_ERR_STORE, 2);
     EXPECT_EQ(Run("answer ok The \"Associations\" page failed\n"
                   "details WP.sales.acme\npage Associations\npick jdoe.sales.acme staff.sales.acme\npress 4400\nok\n"),
               0)
