@@ -15,14 +15,8 @@ class AdministrationWalkThroughTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        PutLauncherLibrary(2, 1);
-        PutLanguageLibrary("english", "NLS/ENGLISH");
-        tree_.Unit("sales.acme")
-            .User("jdoe.sales.acme")
-            .Grant("[Root]", "admin.acme", "ACL", DIR_ATTR_WRITE)
-            .Grant("sales.acme", "admin.acme", "[Entry Rights]", DIR_ENTRY_ADD | DIR_ENTRY_DELETE)
-            .Grant("sales.acme", "admin.acme", "[All Attributes Rights]", DIR_ATTR_READ | DIR_ATTR_WRITE)
-            .Object("Edit.sales.acme", "Application (Windows NT)",
+        InstallForSales();
+        tree_.Object("Edit.sales.acme", "Application (Windows NT)",
                     {{"Description", {"Editor"}}, {"See Also", {"jdoe.sales.acme"}}})
             .Object("Calc.sales.acme", "Application (DOS)", {{"Description", {"Calculator"}}});
         std::filesystem::create_directories(machine_.root() + "/c/PUBLIC/VPRLIB/QMTFILES");
@@ -65,32 +59,7 @@ protected:
 };
 
 TEST_F(AdministrationWalkThroughTest, TemplateToDirectoryAndBack) {
-    EXPECT_EQ(Run("answer ok The schema has been updated\n"
-                  "dialog 330\n"
-                  "  choose 1500 TEST_TREE\n"
-                  "  ok\n"
-                  "end\n"
-                  "context sales.acme\n"
-                  "dialog 336\n"
-                  "  check 5032 on\n"
-                  "  press 5033\n"
-                  "end\n"
-                  "dialog 337\n"
-                  "  choose 5038 Word Processor\n"
-                  "  set 5044 WORD\n"
-                  "  press 5042\n"
-                  "end\n"
-                  "dialog 338\n"
-                  "  set 5045 C:\\APPS\\WORD\n"
-                  "  press 5049\n"
-                  "end\n"
-                  "dialog 339\n"
-                  "  press 5026\n"
-                  "end\n"
-                  "dialog 361\n"
-                  "  wait\n"
-                  "end\n"
-                  "create App:Application\n"
+    EXPECT_EQ(Run(CreateFromTemplate("Word Processor", "WORD", "  set 5045 C:\\APPS\\WORD\n") +
                   "select WORD.sales.acme\n"
                   "file C:\\OUT\\WORD.QMT\n"
                   "dialog 361\n"

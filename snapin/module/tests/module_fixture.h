@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "vpr/directory/client.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/testing/temp_tree.h"
 #include "vpr/win/resource_format.h"
@@ -56,6 +57,37 @@ protected:
         std::string from = which == "english" ? Bin() + "/NLS/ENGLISH/VPRRES32.DLL"
                                               : Bin() + "/testres/" + which + "/VPRRES32.DLL";
         Copy(from, win32_ + (folder.empty() ? "" : "/" + folder) + "/VPRRES32.DLL");
+    }
+
+    // The module as an administrator works with it: the launcher library
+    // (2.1) and the English language library installed, and the unit
+    // sales.acme with the user jdoe, where admin may add, delete, read and
+    // write, and admin's right to write every ACL.
+    void InstallForSales() {
+        PutLauncherLibrary(2, 1);
+        PutLanguageLibrary("english", "NLS/ENGLISH");
+        tree_.Unit("sales.acme")
+            .User("jdoe.sales.acme")
+            .Grant("[Root]", "admin.acme", "ACL", DIR_ATTR_WRITE)
+            .Grant("sales.acme", "admin.acme", "[Entry Rights]", DIR_ENTRY_ADD | DIR_ENTRY_DELETE)
+            .Grant("sales.acme", "admin.acme", "[All Attributes Rights]", DIR_ATTR_READ | DIR_ATTR_WRITE);
+    }
+
+    // A kmadmin script's lines that extend the schema at the first start,
+    // then make the application object OBJECT.sales.acme with the creation
+    // wizard from the template of this name; `targetLines` act on the
+    // wizard's page of macro values (dialog 338) before it goes on.
+    static std::string CreateFromTemplate(const std::string& templateName, const std::string& object,
+                                          const std::string& targetLines = "") {
+        return "answer ok The schema has been updated\n"
+               "dialog 330\n  choose 1500 TEST_TREE\n  ok\nend\n"
+               "context sales.acme\n"
+               "dialog 336\n  check 5032 on\n  press 5033\nend\n"
+               "dialog 337\n  choose 5038 " + templateName + "\n  set 5044 " + object + "\n  press 5042\nend\n"
+               "dialog 338\n" + targetLines + "  press 5049\nend\n"
+               "dialog 339\n  press 5026\nend\n"
+               "dialog 361\n  wait\nend\n"
+               "create App:Application\n";
     }
 
     // Runs kmadmin with the script; `environment` is what env(1) takes

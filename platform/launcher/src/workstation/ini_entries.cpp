@@ -2,6 +2,7 @@
 #include <string>
 
 #include "distributor.h"
+#include "vpr/locale/locale.h"
 
 namespace vpr::launcher {
 
@@ -17,6 +18,17 @@ bool ReadIdentifier(const std::string& file, const std::string& section, const s
     if (std::string(buffer) == kAbsent) return false;
     *value = buffer;
     return true;
+}
+
+// A value as the profile calls read it: blanks around it and one pair of
+// matching quotes dropped.
+std::string AsRead(std::string value) {
+    size_t first = value.find_first_not_of(" \t");
+    size_t last = value.find_last_not_of(" \t");
+    value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
 }
 
 // Whether a blank-separated list holds the item.
@@ -53,7 +65,13 @@ bool Distributor::ApplyIni(const std::vector<TemplateEntry*>& entries) {
         if (!identifierEntry) {
             written = WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
         } else if (entry->subtype == 2) {
-            written = WritePrivateProfileStringA(section.c_str(), identifier.c_str(), nullptr, file.c_str());
+            // A delete that names a value removes the identifier only while it
+            // still holds that value: a changed value is recorded as a create
+            // of the new value followed by a delete of the old one.
+            std::string existing;
+            if (value.empty() || (ReadIdentifier(file, section, identifier, &existing) &&
+                                  KMLstricmp(existing.c_str(), AsRead(value).c_str()) == 0))
+                written = WritePrivateProfileStringA(section.c_str(), identifier.c_str(), nullptr, file.c_str());
         } else {
             DWORD flags = entry->values[0];
             std::string existing;

@@ -202,6 +202,36 @@ TEST_F(DistributionTest, MacrosOfTheApplicationExpandIntoEveryText) {
     EXPECT_EQ(Ini("Paths", "Home"), "C:\\WINDOWS\\TOOL %UNKNOWN% 100%");
 }
 
+// A recorded change of a value is a create of the new value and a delete of
+// the old one: the delete takes the identifier only while it holds the old value.
+TEST_F(DistributionTest, AnIdentifierDeleteWithAValueRemovesOnlyThatValue) {
+    struct Case {
+        const char* held;     // the line on the workstation
+        const char* deleted;  // the value the delete carries
+        const char* left;     // the identifier's value afterwards
+    } cases[] = {
+        {"Line=xxx", "xxx", "<none>"},
+        {"Line=XxX", "xXx", "<none>"},          // case does not count
+        {"Line=  xxx  ", " xxx\t", "<none>"},  // nor blanks around the value
+        {"Line=\"xxx\"", "xxx", "<none>"},     // the value as the ini calls read it
+        {"Line=xxx", "\"xxx\"", "<none>"},
+        {"Line=short", "xxx", "short"},
+        {"Line=xxx yyy", "xxx", "xxx yyy"},
+        {"Line=xxx", "", "<none>"},             // no value: whatever it holds
+        {"Other=1", "xxx", "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " less " + c.deleted);
+        WriteFile("C:\\APP.INI", std::string("[Big]\r\n") + c.held + "\r\nKept=1\r\n");
+        SetTemplate("Tool.acme", "App:INI Settings", [&](HFILE f) {
+            kmapptWriteIdentEntry(f, 2, 0, "C:\\APP.INI", "Big", "Line", c.deleted);
+        });
+        ASSERT_EQ(Run(), 0u);
+        EXPECT_EQ(Ini("Big", "Line"), c.left);
+        EXPECT_EQ(Ini("Big", "Kept"), "1");
+    }
+}
+
 TEST_F(DistributionTest, IniFlagsCreateReplaceAddAndDelete) {
     WriteFile("C:\\APP.INI", "[Main]\r\nKept=old\r\nReplaced=old\r\nList=a b\r\nGone=x\r\n[Old]\r\nA=1\r\n");
     SetTemplate("Tool.acme", "App:INI Settings", [](HFILE f) {
