@@ -81,11 +81,12 @@ protected:
         } else {
             IMPRXCreateAfterDir('C');
         }
-        EXPECT_EQ(IMPRXTakePicture('C', DefaultsFile('C').c_str(), phase, nullptr), 0);
+        EXPECT_EQ(IMPRXTakePicture('C', DefaultsFile('C').c_str(), phase, progress_), 0);
         return PictureRecords(PictureDirectory('C', phase) + "\\files.txt");
     }
 
     DefinitionLists lists_;
+    IMPRXPROGRESS progress_ = nullptr;
 };
 
 TEST_F(TakePictureTest, FilesInWalkOrderWithExclusions) {
@@ -129,6 +130,39 @@ TEST_F(TakePictureTest, ProgramGroupsArePicturedItemByItemFromTheGroupList) {
     ASSERT_TRUE(PictureText(PictureDirectory('C', 0) + "\\groups.bin", &lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"header\t<Windows 32-bit Picture>",
                                                "item\tTools\tC:\\APP\\a.txt\t-v\tEdit\t\t2\t\t1"}));
+}
+
+// A window message posted as the program groups are pictured is handled
+// while they are, before the registry is pictured.
+TEST_F(TakePictureTest, MessagesAreHandledWhileGroupItemsArePictured) {
+    StartEngineOrFail();
+    CreateDirectoryA("C:\\WINDOWS\\Start Menu\\Programs\\Tools", nullptr);
+    std::string error;
+    ASSERT_TRUE(vpr::com::WriteShellLinkFile("C:\\WINDOWS\\Start Menu\\Programs\\Tools\\Edit.lnk",
+                                             vpr::com::ShellLinkToPath("C:\\APP\\a.txt"), &error))
+        << error;
+    static HWND window;
+    static int handledBeforeRegistry, handled;
+    WNDCLASSA windowClass{};
+    windowClass.lpszClassName = "PictureMessageProbe";
+    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_USER) return DefWindowProcA(hwnd, message, wParam, lParam);
+        ++handled;
+        if (GetFileAttributesA((PictureDirectory('C', 0) + "\\registry.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+            ++handledBeforeRegistry;
+        return 0;
+    };
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "PictureMessageProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    handled = handledBeforeRegistry = 0;
+    progress_ = [](LPCSTR text) {
+        if (std::string(text) == "Looking at icon groups...") PostMessageA(window, WM_USER, 0, 0);
+    };
+    Take(0);
+    DestroyWindow(window);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(handledBeforeRegistry, 1);
 }
 
 TEST_F(TakePictureTest, TextFilesKeepTheirRowNumbers) {

@@ -108,6 +108,7 @@ void PictureRun::PictureProgramGroups(PictureWriter& groups) {
             item.integer1 = node->integer1;
             item.text5 = text(node->text5);
             item.integer2 = node->integer2;
+            ProcessMessages();
             groups.WriteGroupItemRecord(item);
         }
     }
