@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine_fixture.h"
 #include "vpr/com/shell_link_file.h"
@@ -89,6 +91,9 @@ protected:
     IMPRXPROGRESS progress_ = nullptr;
 };
 
+std::vector<std::string> g_progress;
+void Progress(LPCSTR text) { g_progress.push_back(text); }
+
 TEST_F(TakePictureTest, FilesInWalkOrderWithExclusions) {
     std::vector<std::string> files = Take(0);
     ASSERT_FALSE(files.empty());
@@ -130,6 +135,28 @@ TEST_F(TakePictureTest, ProgramGroupsArePicturedItemByItemFromTheGroupList) {
     ASSERT_TRUE(PictureText(PictureDirectory('C', 0) + "\\groups.bin", &lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"header\t<Windows 32-bit Picture>",
                                                "item\tTools\tC:\\APP\\a.txt\t-v\tEdit\t\t2\t\t1"}));
+}
+
+// Host names that no Windows path can hold are left out, and the progress
+// names them; the rest of their folder is pictured.
+TEST_F(TakePictureTest, NamesNoWindowsPathCanHoldAreLeftOutAndTold) {
+    const std::string app = HostPath("C:\\APP");
+    for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt"})
+        std::ofstream(app + "/" + name) << "x";
+    std::filesystem::create_directories(app + "/odd\tdir");
+    std::ofstream(app + "/odd\tdir/in.txt") << "x";
+    g_progress.clear();
+    progress_ = Progress;
+    std::vector<std::string> files = Take(0);
+    size_t at = IndexOf(files, "directory\tC:\\APP");
+    ASSERT_LT(at + 3, files.size());
+    EXPECT_EQ(std::vector<std::string>(files.begin() + at, files.begin() + at + 4),
+              (std::vector<std::string>{"directory\tC:\\APP", "file\ta.txt\t5", "directory\tC:\\APP\\SUB",
+                                        "file\tb.dat\t6"}));
+    for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt", "odd\tdir"}) {
+        std::string told = "Left out, not a Windows file name: C:\\APP\\" + std::string(name);
+        EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), told), g_progress.end()) << told;
+    }
 }
 
 // A window message posted as the program groups are pictured is handled

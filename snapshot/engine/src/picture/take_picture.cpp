@@ -137,13 +137,19 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
     if (find != INVALID_HANDLE_VALUE) {
         do {
             std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            if (!IsWindowsFileName(name)) {
+                // No Windows path can name it, so no template could carry it.
+                Report(progress_, LoadResString(kStrNameLeftOut) + directory + "\\" + name);
+                continue;
+            }
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
                 if (IsIniFileName(name)) iniList_.push_back(directory + "\\" + name);
                 if (!exclusions.IsExcludedFile(name)) {
                     ProcessMessages();
                     files_.WriteFileRecord({DosTimeStamp(data.ftLastWriteTime), data.nFileSizeLow, name});
                 }
-            } else if (name != "." && name != "..") {
+            } else {
                 std::string path = directory + "\\" + name;
                 if (!exclusions.IsExcludedDir(path)) subdirectories.push_back(path);
             }

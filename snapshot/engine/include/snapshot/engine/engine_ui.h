@@ -42,6 +42,7 @@ enum ImprxString : UINT {
     kStrInvalidNameCaption = 54,
     kStrTemplateNotMade = 55,        // the wizard's, when the engine showed nothing
     kStrValueLeftOut = 56,
+    kStrNameLeftOut = 58,            // a host name no Windows path can hold
 };
 
 // The text with that id from the settings' resource module, at most 255
