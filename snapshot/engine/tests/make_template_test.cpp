@@ -3,6 +3,8 @@
 // numbers, failures, the work directory).
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -91,6 +93,12 @@ public:
     }
     void NoValue(HKEY root, const std::string& key, const std::string& name) { DeleteRegistryValue(root, key, name); }
     DefinitionLists& lists() { return lists_; }
+    // The person took the row out of the list.
+    static void Drop(std::vector<std::string>* list, const std::string& row) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](const std::string& r) { return strcasecmp(r.c_str(), row.c_str()) == 0; }),
+                    list->end());
+    }
 };
 
 const Change kChanges[] = {
@@ -223,6 +231,23 @@ const Change kChanges[] = {
      },
      {"10.1|TARGET_PATH|C:\\A", "6.1|1|HKEY_CURRENT_USER\\Software\\G",
       "5.1|1|2|HKEY_CURRENT_USER\\Software\\G|v|%TARGET_PATH%\\" + std::string(236, 'g') + " (251)"}},
+    // A run stopped while the template was made left its outputs behind,
+    // and the person took the work directory and the status file out of the
+    // scope: none of the tool's own files becomes an entry.
+    {"TheToolsOwnFilesAreNoEntries",
+     [](ChangeTest& t) {
+         ChangeTest::Drop(&t.lists().excludeDirectories, "C:\\imprix.dir");
+         ChangeTest::Drop(&t.lists().excludeFiles, "imxstat.ini");
+     },
+     [](ChangeTest& t) {
+         WritePrivateProfileStringA(kStatusSection, kStatusKey, "7", kStatusFile);
+         t.Write(kTemplate, "QMT FILE");
+         t.Write(std::string(kTemplate) + "~", "QMT FILE");
+         t.Write("C:\\OUT\\FILES\\1.fil", "a copy");
+         t.Write("C:\\OUT\\FILES\\filedef.txt", "1.fil=C:\\x\r\n");
+         t.Write("C:\\OUT\\FILES\\12.fil.txt", "the installer's");
+     },
+     {"1.1|8|%SOURCE_PATH%\\1.fil|C:\\OUT\\FILES\\12.fil.txt"}},
 };
 
 TEST_P(ChangeTest, GivesItsEntries) {

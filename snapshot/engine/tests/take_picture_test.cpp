@@ -117,7 +117,8 @@ TEST_F(TakePictureTest, FilesInWalkOrderWithExclusions) {
     std::string before = PictureDirectory('C', 0);
     std::string iniList = ReadFile(before + "\\inifiles.txt");
     EXPECT_NE(iniList.find("C:\\APP\\app.ini=0.ini\r\n"), std::string::npos) << iniList;
-    EXPECT_NE(iniList.find("C:\\WINDOWS\\win.ini=3.ini\r\n"), std::string::npos) << iniList;
+    EXPECT_NE(iniList.find("C:\\WINDOWS\\win.ini=2.ini\r\n"), std::string::npos) << iniList;
+    EXPECT_EQ(iniList.find("imxstat.ini"), std::string::npos) << iniList;  // the tool's own
     EXPECT_EQ(ReadFile(before + "\\0.ini"), "[s]\r\nk=v\r\n");
 }
 

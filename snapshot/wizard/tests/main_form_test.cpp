@@ -2,6 +2,7 @@
 // before a page is left, the lists of the Definitions page, the setup step,
 // and the start after a run that did not finish.
 #include <fstream>
+#include <sstream>
 
 #include "snapshot/engine/definitions.h"
 #include "snapshot/engine/work_directory.h"
@@ -212,6 +213,9 @@ TEST_P(StartStatusTest, TheStatusOfTheLastRunDecidesWhereTheWizardStarts) {
     EXPECT_EQ(Page(), c.page);
     EXPECT_EQ(form_->RunInterrupted, c.page == kPageTargetDirectory);
     if (c.page == kPageTargetDirectory) EXPECT_EQ(form_->edtDistName->Text(), "Word");
+    // The template path was tried and nothing left there for the second
+    // picture to find.
+    EXPECT_FALSE(std::filesystem::exists(Host("C:\\OUT\\word.qmt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,9 +262,13 @@ TEST_F(WizardTest, ResumeReadsTheRunFromBootDriveD) {
     values.windowsDrive = 'c';
     values.bootDrive = 'd';
     WriteResumeValues(DefaultsFile('d'), values);
+    std::ofstream(Host("D:\\OUT\\word.qmt")) << "an older template";
     Answer("Imprix has detected partial completion", IDYES);
     CreateMain();
     EXPECT_EQ(Page(), kPageTargetDirectory);
+    std::stringstream kept;
+    kept << std::ifstream(Host("D:\\OUT\\word.qmt")).rdbuf();
+    EXPECT_EQ(kept.str(), "an older template");  // tried, not cut
     EXPECT_EQ(form_->edtDistName->Text(), "Word");
     EXPECT_EQ(form_->edtDistDesc->Text(), "Words");
     EXPECT_EQ(form_->edtTemplateFile->Text(), "D:\\OUT\\word.qmt");

@@ -20,6 +20,13 @@ namespace snapshot {
 
 namespace {
 
+// The folder where the profile functions place the status file's bare name.
+std::string WindowsDirectory() {
+    char windows[MAX_PATH] = "";
+    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows, length < sizeof windows ? length : 0);
+}
+
 // The last-write time as the file search gives it: DOS date and time of the
 // local time, the date in the high word.
 uint32_t DosTimeStamp(const FILETIME& lastWrite) {
@@ -32,7 +39,9 @@ uint32_t DosTimeStamp(const FILETIME& lastWrite) {
 class PictureRun {
 public:
     PictureRun(char drive, long phase, IMPRXPROGRESS progress)
-        : drive_(drive), phase_(phase), progress_(progress), directory_(PictureDirectory(drive, phase)) {}
+        : drive_(drive), phase_(phase), progress_(progress), directory_(PictureDirectory(drive, phase)),
+          upperWorkDirectory_(UpperCase(WorkDirectory(drive))), upperWindowsDirectory_(UpperCase(WindowsDirectory())),
+          upperStatusFile_(UpperCase(kStatusFile)) {}
 
     void Take(const std::string& defaultsPath);
 
@@ -49,6 +58,11 @@ private:
     long phase_;
     IMPRXPROGRESS progress_;
     std::string directory_;
+    // The tool's own files are never pictured, whatever the scope lists say:
+    // they change between the pictures and are no installer's doing.
+    std::string upperWorkDirectory_;
+    std::string upperWindowsDirectory_;
+    std::string upperStatusFile_;  // its name, in the Windows directory
     std::vector<std::string> iniList_;
     PictureWriter files_;
 };
@@ -132,6 +146,7 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
     files_.WriteDirRecord(directory);
     ShowStatus(directory);
     std::vector<std::string> subdirectories;
+    const bool windowsDirectory = UpperCase(directory) == upperWindowsDirectory_;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA((directory + "\\*.*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
@@ -144,6 +159,7 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
                 continue;
             }
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                if (windowsDirectory && UpperCase(name) == upperStatusFile_) continue;
                 if (IsIniFileName(name)) iniList_.push_back(directory + "\\" + name);
                 if (!exclusions.IsExcludedFile(name)) {
                     ProcessMessages();
@@ -151,7 +167,8 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
                 }
             } else {
                 std::string path = directory + "\\" + name;
-                if (!exclusions.IsExcludedDir(path)) subdirectories.push_back(path);
+                if (!exclusions.IsExcludedDir(path) && UpperCase(path) != upperWorkDirectory_)
+                    subdirectories.push_back(path);
             }
         } while (FindNextFileA(find, &data));
         FindClose(find);

@@ -72,9 +72,10 @@ bool StartEngine(HMODULE resourceModule, std::string* error);
 // Frees the library. The settings stay.
 void StopEngine();
 
-// Creates the file with KMQMT32's template create call and closes it again,
-// as the wizard tests a template path before it resumes a run: false when
-// the file cannot be created.
+// Tests a template path as the wizard does before it resumes a run: a new
+// file is made with KMQMT32's template create call and removed again, an
+// existing one is opened for writing and left whole. False when it cannot
+// be written.
 bool TestTemplatePath(const std::string& path);
 
 // The platform code of the Windows version the process runs on.
