@@ -78,13 +78,16 @@ void FilePass::Run() {
         CompareDirFiles(directory, beforeFiles, files);
     }
     for (const auto& line : sharedNewLines_) {
-        std::string path = UpperCase(line);
-        run_.entries->WriteSharedFileCopyEntry(run_.CopyNewFile(path), path);
+        std::string path = UpperCase(line), source;
+        if (run_.CopyNewFile(path, &source)) run_.entries->WriteSharedFileCopyEntry(source, path);
     }
     for (const auto& line : sharedDeletedLines_) run_.entries->WriteSharedFileDeleteEntry(UpperCase(line));
 }
 
-void FilePass::CopyFile(const std::string& path) { run_.entries->WriteFileCopyEntry(run_.CopyNewFile(path), path); }
+void FilePass::CopyFile(const std::string& path) {
+    std::string source;
+    if (run_.CopyNewFile(path, &source)) run_.entries->WriteFileCopyEntry(source, path);
+}
 
 // Sorts the records by their names in locale upper case, each name's upper
 // case computed once; gives those names in the new order.

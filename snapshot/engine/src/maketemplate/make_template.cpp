@@ -140,14 +140,23 @@ std::string TemplateRun::PictureFile(long phase, const std::string& name) const 
     return PictureDirectory(drive, phase) + "\\" + name;
 }
 
-std::string TemplateRun::CopyNewFile(const std::string& path) {
-    if (HasExtension(path, ".LNK")) return "";
+bool TemplateRun::CopyNewFile(const std::string& path, std::string* source) {
+    source->clear();
+    if (HasExtension(path, ".LNK")) return true;
+    // A number once tried is not given again: what blocked it would block
+    // the next file too.
     std::string copy = std::to_string(++copyCounter) + ".fil";
-    WriteLog(fileDefinitions, copy + "=" + path);
     ShowStatus(LoadResString(kStrCopyingFile) + " " + path + "...");
     ProcessMessages();
-    CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
-    return "%SOURCE_PATH%\\" + copy;
+    CopyOutcome outcome = CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
+    if (outcome == CopyOutcome::kStopped) throw TemplateWriteFailed("cannot copy " + path);
+    if (outcome == CopyOutcome::kLeftOut) {
+        Report(progress, LoadResString(kStrFileLeftOut) + path);
+        return false;
+    }
+    WriteLog(fileDefinitions, copy + "=" + path);
+    *source = "%SOURCE_PATH%\\" + copy;
+    return true;
 }
 
 bool TemplateRun::IsOwnOutput(const std::string& path) const {

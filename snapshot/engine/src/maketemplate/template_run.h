@@ -41,10 +41,12 @@ struct TemplateRun {
     std::string PictureFile(long phase, const std::string& name) const;
 
     // Copies a new or changed file as {n}.fil into the new-files directory
-    // (Retry/Ignore on failure) and lists it in filedef.txt; returns the
-    // source name the template installs it from. A shortcut (.LNK) is not
-    // copied and takes no number: it becomes a shortcut entry.
-    std::string CopyNewFile(const std::string& path);
+    // (Retry/Ignore on failure) and lists it in filedef.txt; `source` gets
+    // the name the template installs it from. A shortcut (.LNK) is not
+    // copied and takes no number: it becomes a shortcut entry. False when
+    // the copy was left out: the file then gets no entry. A copy that stops
+    // the run throws TemplateWriteFailed.
+    bool CopyNewFile(const std::string& path, std::string* source);
 
     // A file this tool writes when it makes a template: the template, the
     // file it is written into first, and the copies and filedef.txt of the

@@ -177,14 +177,19 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
 }
 
 // Copies each listed text file that exists as text{I}.txt, I its row in
-// the list, and lists it in textcomp.txt.
+// the list, and lists it in textcomp.txt; a copy left out gets no line.
 void PictureRun::SnapTextFiles(const std::vector<std::string>& textFiles) {
     TextFileWriter list;
     if (!list.Create(directory_ + "\\textcomp.txt")) StopProgram(kStrDiskWriteFailed);
     for (size_t i = 0; i < textFiles.size(); ++i) {
         if (GetFileAttributesA(textFiles[i].c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         std::string copy = "text" + std::to_string(i) + ".txt";
-        CopyFileWithRetry(textFiles[i], directory_ + "\\" + copy);
+        CopyOutcome outcome = CopyFileWithRetry(textFiles[i], directory_ + "\\" + copy);
+        if (outcome == CopyOutcome::kStopped) StopProgram(kStrDiskWriteFailed);
+        if (outcome == CopyOutcome::kLeftOut) {
+            Report(progress_, LoadResString(kStrFileLeftOut) + textFiles[i]);
+            continue;
+        }
         if (!list.WriteLine(textFiles[i] + "=" + copy)) StopProgram(kStrDiskWriteFailed);
     }
     if (!list.Close()) StopProgram(kStrDiskWriteFailed);
