@@ -12,6 +12,7 @@
 #include "qmtdump/dump_tool.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/clock.h"
+#include "vpr/win/file_fault.h"
 #include "vpr/win/path.h"
 #include "windows.h"
 
@@ -51,6 +52,42 @@ protected:
         return WEXITSTATUS(std::system(command.c_str()));
     }
 
+    // The installer's run between the two pictures.
+    void RecordFakeSetup() {
+        ASSERT_EQ(FakeSetup("prepare"), 0);
+        ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
+        ASSERT_EQ(FakeSetup(), 0);
+        ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    }
+
+    // `make` on a fixed clock: the template holds the date and the time of
+    // day (2001-01-01 12:00 UTC).
+    int MakeAtNoon(const std::vector<std::string>& arguments) {
+        std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        auto clock = std::make_shared<vpr::win::ManualClock>();
+        clock->SetUnixMs(978350400000LL);
+        vpr::win::SetClock(clock);
+        std::vector<std::string> command{"make"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        int made = Imprxcmd(command);
+        vpr::win::SetClock(nullptr);
+        zone.empty() ? ::unsetenv("TZ") : ::setenv("TZ", zone.c_str(), 1);
+        ::tzset();
+        return made;
+    }
+
+    // The template as qmtdump prints it.
+    std::string Dump(const std::string& windowsPath) {
+        std::string qmt = Host(windowsPath), qxt = qmt + ".qxt";
+        char* dump[] = {const_cast<char*>("qmtdump"), qmt.data(), qxt.data()};
+        FILE* console = std::tmpfile();
+        EXPECT_EQ(DumpTool(console).Run(3, dump), 0);
+        std::fclose(console);
+        return ReadHostFile(qxt);
+    }
+
     std::string Host(const std::string& windowsPath) {
         std::string host;
         EXPECT_TRUE(vpr::win::ResolveHostPath(windowsPath.c_str(), &host));
@@ -86,6 +123,8 @@ TEST_F(ImprxcmdTest, CommandLinesItRefuses) {
          "Error Invalid Name!  The Object Name cannot contain the '+ . =' characters"},
         {{"print", "C:\\nothing.txt"}, 1, "cannot open C:\\nothing.txt"},
         {{"after"}, 1, "there is no first picture in C:\\imprix.dir (run imprxcmd before)"},
+        {{"make", "C:\\t.qmt", "C:\\F", "--name", "App"}, 1,
+         "there are no pictures in C:\\imprix.dir (run imprxcmd before, the installer and imprxcmd after, then make)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Imprxcmd(c.arguments), c.code) << c.says;
@@ -118,6 +157,46 @@ TEST_F(ImprxcmdTest, PrintShowsOneLineARecord) {
     EXPECT_NE(out_.find("error\tdamaged record at offset "), std::string::npos) << out_;
 }
 
+const std::vector<std::string> kFakeAppMake = {"C:\\OUT\\fakeapp.qmt", "C:\\OUT\\FILES", "--name", "Fake App",
+                                               "--caption", "The fake application", "--target",
+                                               "C:\\Program Files\\Fake App"};
+
+// A folder that cannot take the copies stops make: exit 1, no template, the
+// pictures kept; once there is room make gives the whole template.
+TEST_F(ImprxcmdTest, AFullFolderStopsMakeWhichGivesTheWholeTemplateOnceThereIsRoom) {
+    ASSERT_NO_FATAL_FAILURE(RecordFakeSetup());
+    fs::create_directories(Host("C:\\OUT\\FILES"));
+    ASSERT_TRUE(vpr::win::InjectFileFault("C:\\OUT\\FILES", vpr::win::FileFault::DiskFull, 8));
+    EXPECT_EQ(MakeAtNoon(kFakeAppMake), 1);
+    vpr::win::ClearFileFaults();
+    EXPECT_EQ(err_,
+              "imprxcmd: cannot write C:\\OUT\\FILES\\1.fil (the disk is full)\n"
+              "imprxcmd: the template was not made; the pictures stay in C:\\imprix.dir: mend what is told above "
+              "(free space, another folder) and run imprxcmd make again\n");
+    EXPECT_FALSE(fs::exists(Host("C:\\OUT\\fakeapp.qmt")));
+    EXPECT_TRUE(fs::exists(Host("C:\\imprix.dir\\after\\files.txt")));
+
+    ASSERT_EQ(MakeAtNoon(kFakeAppMake), 0) << err_;
+    EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt"));
+}
+
+// A file that cannot be read is left out of the template and filedef.txt,
+// and named.
+TEST_F(ImprxcmdTest, AnUnreadableFileIsLeftOutAndNamed) {
+    ASSERT_NO_FATAL_FAILURE(RecordFakeSetup());
+    ASSERT_TRUE(vpr::win::InjectFileFault("C:\\FAKEAPP\\fake.dat", vpr::win::FileFault::Unreadable));
+    EXPECT_EQ(MakeAtNoon(kFakeAppMake), 0);
+    vpr::win::ClearFileFaults();
+    EXPECT_EQ(err_, "imprxcmd: left out C:\\FAKEAPP\\fake.dat: it cannot be read (access is denied); the template has no "
+                    "entry for it\n");
+    std::string whole = ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt");
+    const std::string entry =
+        "[File Copy]\nFlag=Update Create\nSource=%SOURCE_PATH%\\4.fil\nTarget=C:\\FAKEAPP\\fake.dat\n\n";
+    ASSERT_NE(whole.find(entry), std::string::npos);
+    EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), whole.erase(whole.find(entry), entry.size()));
+    EXPECT_EQ(ReadHostFile(Host("C:\\OUT\\FILES\\filedef.txt")).find("fake.dat"), std::string::npos);
+}
+
 // The road a person walks: before, the installer, after, make.
 class WalkThroughTest : public ImprxcmdTest, public ::testing::WithParamInterface<vpr::machine::Platform> {
 protected:
@@ -125,31 +204,10 @@ protected:
 };
 
 TEST_P(WalkThroughTest, TemplateShowsEveryChangeOfTheInstaller) {
-    ASSERT_EQ(FakeSetup("prepare"), 0);
-    ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
-    ASSERT_EQ(FakeSetup(), 0);
-    ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    ASSERT_NO_FATAL_FAILURE(RecordFakeSetup());
 
-    // The template holds the date and the time of day: a fixed clock, in UTC.
-    std::string zone = std::getenv("TZ") ? std::getenv("TZ") : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    auto clock = std::make_shared<vpr::win::ManualClock>();
-    clock->SetUnixMs(978350400000LL);  // 2001-01-01 12:00
-    vpr::win::SetClock(clock);
-    int made = Imprxcmd({"make", "C:\\OUT\\fakeapp.qmt", "C:\\OUT\\FILES", "--name", "Fake App", "--caption",
-                         "The fake application", "--target", "C:\\Program Files\\Fake App"});
-    vpr::win::SetClock(nullptr);
-    zone.empty() ? ::unsetenv("TZ") : ::setenv("TZ", zone.c_str(), 1);
-    ::tzset();
-    ASSERT_EQ(made, 0) << err_;
-
-    std::string qmt = Host("C:\\OUT\\fakeapp.qmt"), qxt = Host("C:\\OUT\\fakeapp.qxt");
-    char* dump[] = {const_cast<char*>("qmtdump"), qmt.data(), qxt.data()};
-    FILE* console = std::tmpfile();
-    ASSERT_EQ(DumpTool(console).Run(3, dump), 0);
-    std::fclose(console);
-    EXPECT_EQ(ReadHostFile(qxt), ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt"));
+    ASSERT_EQ(MakeAtNoon(kFakeAppMake), 0) << err_;
+    EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt"));
 
     // Each copy equals its source, as filedef.txt lists them.
     std::istringstream definitions(ReadHostFile(Host("C:\\OUT\\FILES\\filedef.txt")));

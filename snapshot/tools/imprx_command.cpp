@@ -5,7 +5,6 @@
 
 #include "snapshot/engine/check_path.h"
 #include "snapshot/engine/definitions.h"
-#include "snapshot/engine/engine_resource.h"
 #include "snapshot/engine/engine_settings.h"
 #include "snapshot/engine/engine_ui.h"
 #include "snapshot/engine/imprx_exports.h"
@@ -39,8 +38,8 @@ bool IsDriveEntry(const std::string& text) {
 }
 
 // The person at the machine, as imprxcmd plays it: the disk and memory
-// failures and a template that cannot be made are read and acknowledged; a
-// file that cannot be copied is ignored. Every answer is told on `err`.
+// failures and a template that cannot be made are read and acknowledged.
+// Every answer is told on `err`.
 class ConsoleAnswers {
 public:
     explicit ConsoleAnswers(FILE* err) : err_(err) {
@@ -50,27 +49,47 @@ public:
                 std::fflush(err_);
                 vpr::user::ui::Click(box.window, IDOK);
             });
-        AwaitCopyError();
     }
 
     // What nobody expected; empty when all went as planned.
     std::vector<std::string> Failures() const { return driver_.Failures(); }
 
 private:
-    void AwaitCopyError() {
-        driver_.OnDialog(IDD_IMPRX_COPY_ERROR, [this](const vpr::user::ModalElement& dialog) {
-            std::string text = dialog.text;
-            for (char& c : text)
-                if (c == '\n') c = ' ';
-            std::fprintf(err_, "imprxcmd: ignored: %s\n", text.c_str());
-            AwaitCopyError();
-            vpr::user::ui::Click(dialog.window, IDIGNORE);
-        });
-    }
-
     FILE* err_;
     vpr::user::UiDriver driver_;
 };
+
+bool CanRead(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+std::string ErrorText(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "the disk is full";
+    case ERROR_ACCESS_DENIED: return "access is denied";
+    case ERROR_SHARING_VIOLATION: return "the file is in use";
+    default: return "error " + std::to_string(error);
+    }
+}
+
+// A failed copy, as nobody is there to free space or unlock a file: a file
+// that cannot be read is left out of the template; a copy that cannot be
+// written stops the run, which keeps the pictures.
+CopyAnswer AnswerFailedCopy(FILE* err, const CopyFailure& failure) {
+    if (failure.error != ERROR_DISK_FULL && failure.error != ERROR_HANDLE_DISK_FULL && !CanRead(failure.source)) {
+        std::fprintf(err, "imprxcmd: left out %s: it cannot be read (%s); the template has no entry for it\n",
+                     failure.source.c_str(), ErrorText(failure.error).c_str());
+        return CopyAnswer::kIgnore;
+    }
+    std::fprintf(err, "imprxcmd: cannot write %s (%s)\n", failure.destination.c_str(),
+                 ErrorText(failure.error).c_str());
+    return CopyAnswer::kStop;
+}
 
 }  // namespace
 
@@ -182,6 +201,7 @@ int ImprxCommand::Run(int argc, char** argv) {
     std::string error;
     if (!StartEngine(GetModuleHandleA(nullptr), &error)) return Fail(error);
     g_progress = options.verbose ? err_ : nullptr;
+    Settings().copyFailed = [this](const CopyFailure& failure) { return AnswerFailedCopy(err_, failure); };
     int result;
     {
         ConsoleAnswers answers(err_);
@@ -191,6 +211,7 @@ int ImprxCommand::Run(int argc, char** argv) {
         for (const auto& failure : answers.Failures()) result = Fail(failure);
     }
     g_progress = nullptr;
+    Settings().copyFailed = nullptr;
     StopEngine();
     return result;
 }
@@ -229,6 +250,11 @@ int ImprxCommand::After(const Options& options) {
 }
 
 int ImprxCommand::Make(const Options& options) {
+    for (long phase : {0L, 1L})
+        if (GetFileAttributesA((PictureDirectory(options.boot, phase) + "\\files.txt").c_str()) ==
+            INVALID_FILE_ATTRIBUTES)
+            return Fail("there are no pictures in " + WorkDirectory(options.boot) +
+                        " (run imprxcmd before, the installer and imprxcmd after, then make)");
     const std::string& templatePath = options.arguments[0];
     const std::string& newFiles = options.arguments[1];
     const char* slash = KMLstrrchr(templatePath.c_str(), '\\');
@@ -239,7 +265,8 @@ int ImprxCommand::Make(const Options& options) {
     Settings().distDesc = options.caption;
     Settings().installDirectory = options.target;
     if (IMPRXMakeTemplate(options.boot, templatePath.c_str(), newFiles.c_str(), Progress) != 0)
-        return Fail("the template was not made; the pictures stay in " + WorkDirectory(options.boot));
+        return Fail("the template was not made; the pictures stay in " + WorkDirectory(options.boot) +
+                    ": mend what is told above (free space, another folder) and run imprxcmd make again");
     return kImprxDone;
 }
 

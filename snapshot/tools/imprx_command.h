@@ -6,9 +6,11 @@
 //     imprxcmd after             # the second picture
 //     imprxcmd make C:\OUT\app.qmt C:\OUT\FILES --name App
 //
-// The program answers the engine's dialogs itself: a file that cannot be
-// copied is ignored (and named on standard error); after a disk write or
-// memory failure the program ends with 1.
+// The program answers the engine's questions itself: a file that cannot be
+// read is left out of the template (and named on standard error); a copy
+// that cannot be written stops `make`, which keeps the pictures so that it
+// can run again; after a disk write or memory failure while a picture is
+// taken the program ends with 1.
 #pragma once
 
 #include <cstdio>

@@ -3,6 +3,8 @@
 // numbers, failures, the work directory).
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +12,7 @@
 
 #include "engine_fixture.h"
 #include "snapshot/engine/definitions.h"
+#include "snapshot/engine/engine_resource.h"
 #include "snapshot/engine/engine_ui.h"
 #include "snapshot/engine/imprx_exports.h"
 #include "snapshot/engine/work_directory.h"
@@ -91,6 +94,12 @@ public:
     }
     void NoValue(HKEY root, const std::string& key, const std::string& name) { DeleteRegistryValue(root, key, name); }
     DefinitionLists& lists() { return lists_; }
+    // The person took the row out of the list.
+    static void Drop(std::vector<std::string>* list, const std::string& row) {
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [&](const std::string& r) { return strcasecmp(r.c_str(), row.c_str()) == 0; }),
+                    list->end());
+    }
 };
 
 const Change kChanges[] = {
@@ -223,6 +232,23 @@ const Change kChanges[] = {
      },
      {"10.1|TARGET_PATH|C:\\A", "6.1|1|HKEY_CURRENT_USER\\Software\\G",
       "5.1|1|2|HKEY_CURRENT_USER\\Software\\G|v|%TARGET_PATH%\\" + std::string(236, 'g') + " (251)"}},
+    // A run stopped while the template was made left its outputs behind,
+    // and the person took the work directory and the status file out of the
+    // scope: none of the tool's own files becomes an entry.
+    {"TheToolsOwnFilesAreNoEntries",
+     [](ChangeTest& t) {
+         ChangeTest::Drop(&t.lists().excludeDirectories, "C:\\imprix.dir");
+         ChangeTest::Drop(&t.lists().excludeFiles, "imxstat.ini");
+     },
+     [](ChangeTest& t) {
+         WritePrivateProfileStringA(kStatusSection, kStatusKey, "7", kStatusFile);
+         t.Write(kTemplate, "QMT FILE");
+         t.Write(std::string(kTemplate) + "~", "QMT FILE");
+         t.Write("C:\\OUT\\FILES\\1.fil", "a copy");
+         t.Write("C:\\OUT\\FILES\\filedef.txt", "1.fil=C:\\x\r\n");
+         t.Write("C:\\OUT\\FILES\\12.fil.txt", "the installer's");
+     },
+     {"1.1|8|%SOURCE_PATH%\\1.fil|C:\\OUT\\FILES\\12.fil.txt"}},
 };
 
 TEST_P(ChangeTest, GivesItsEntries) {
@@ -333,6 +359,74 @@ TEST_F(MakeTemplateTest, FailedWriteKeepsTheOldTemplateAndTheWorkDirectory) {
     EXPECT_EQ(ReadFile(kTemplate), "old template");
     EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
     EXPECT_TRUE(Exists(PictureDirectory('C', 0) + "\\files.txt"));
+}
+
+// A copy blocked by a folder of its name: the dialog asks, Retry tries
+// again, Ignore leaves the file out of the template and filedef.txt, and the
+// progress says so. The next copy takes the next number.
+TEST_F(MakeTemplateTest, AnIgnoredCopyIsAskedForAndLeftOut) {
+    MakeDirectory("C:\\OUT\\FILES\\1.fil");
+    Before();
+    WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+    WriteFile("C:\\NEWAPP\\b.txt", "beta");
+    After();
+    std::vector<std::string> asked;
+    for (int button : {IDRETRY, IDIGNORE})
+        driver_.OnDialog(IDD_IMPRX_COPY_ERROR, [&asked, button](const vpr::user::ModalElement& dialog) {
+            asked.push_back(dialog.text);
+            vpr::user::ui::Click(dialog.window, button);
+        });
+    ASSERT_EQ(Make(), 0);
+    const std::string text =
+        "File Copy Error!  Source File = C:\\NEWAPP\\a.txt. Destination File = C:\\OUT\\FILES\\1.fil. "
+        "Press Ignore to skip, or Retry to copy the file again.";
+    EXPECT_EQ(asked, (std::vector<std::string>{text, text}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"2.1|1|C:\\NEWAPP", "1.1|8|%SOURCE_PATH%\\2.fil|C:\\NEWAPP\\b.txt"}));
+    EXPECT_EQ(ReadFile("C:\\OUT\\FILES\\filedef.txt"), "2.fil=C:\\NEWAPP\\b.txt\r\n");
+    EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), "Left out, not copied: C:\\NEWAPP\\a.txt"),
+              g_progress.end());
+}
+
+// Texts whose module lacks the dialog: the person is told, not answered for.
+TEST_F(MakeTemplateTest, ACopyErrorDialogMissingFromTheTextsIsTold) {
+    MakeDirectory("C:\\OUT\\FILES\\1.fil");
+    Before();
+    WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+    After();
+    Settings().resourceModule = GetModuleHandleA("KMQMT32.DLL");
+    ASSERT_NE(Settings().resourceModule, nullptr);
+    bool told = false;
+    driver_.OnMessageBox("Resource 1000 not found", [&](const vpr::user::ModalElement& box) {
+        told = true;
+        vpr::user::ui::Click(box.window, IDOK);
+    });
+    ASSERT_EQ(Make(), 0);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"2.1|1|C:\\NEWAPP"}));
+}
+
+// A program with nobody at the machine stops on a copy it cannot write: no
+// template, the old one whole, the pictures kept for the next try.
+TEST_F(MakeTemplateTest, ACopyThatStopsTheRunKeepsThePicturesAndTheOldTemplate) {
+    WriteFile(kTemplate, "old template");
+    Before();
+    WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+    After();
+    std::vector<CopyFailure> failures;
+    Settings().copyFailed = [&](const CopyFailure& failure) {
+        failures.push_back(failure);
+        return CopyAnswer::kStop;
+    };
+    ASSERT_TRUE(vpr::win::InjectFileFault(kNewFiles, vpr::win::FileFault::DiskFull, 2));
+    EXPECT_EQ(Make(), -1);
+    vpr::win::ClearFileFaults();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].source, "C:\\NEWAPP\\a.txt");
+    EXPECT_EQ(failures[0].destination, "C:\\OUT\\FILES\\1.fil");
+    EXPECT_EQ(failures[0].error, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(ReadFile(kTemplate), "old template");
+    EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
+    EXPECT_TRUE(Exists(PictureDirectory('C', 1) + "\\files.txt"));
 }
 
 TEST_F(MakeTemplateTest, ProgramManagerKeysAreLeftOutOnNT3) {

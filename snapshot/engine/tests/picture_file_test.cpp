@@ -4,7 +4,9 @@
 
 #include "engine_fixture.h"
 #include "picture/picture_file.h"
+#include "picture/exclusions.h"
 #include "picture/picture_index.h"
+#include "snapshot/engine/picture_text.h"
 #include "vpr/win/file_fault.h"
 
 namespace snapshot::testing {
@@ -85,6 +87,35 @@ TEST_F(DoubleBytePictureTest, CutsNeverSplitACharacter) {
     const std::string even = "ab" + kanji;
     EXPECT_EQ(Written([&](PictureWriter& w) { w.WriteFileRecord({1, 2, even}); }),
               IntBytes(3) + IntBytes(1) + IntBytes(2) + CountedBytes(even.substr(0, 128)));
+}
+
+// Only single-byte characters can be what Windows refuses in a name.
+TEST_F(DoubleBytePictureTest, WindowsFileNamesByCharacter) {
+    struct Case {
+        std::string name;
+        bool windows;
+    } cases[] = {
+        {"plain.txt", true}, {"\x95\x5C.txt", true},  // a trail byte that looks like '\'
+        {"back\\slash.txt", false}, {"tab\there", false}, {"star*.txt", false}, {"what?.txt", false},
+        {"a:b", false},      {"quote\"", false},     {"pipe|", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWindowsFileName(c.name), c.windows) << c.name;
+}
+
+// Whatever bytes a text holds, a printed record is one line of its fields.
+TEST_F(PictureFileTest, PrintedRecordsStayOneLineWhateverTheirNames) {
+    Written([](PictureWriter& w) {
+        w.WriteHeader();
+        w.WriteDirRecord("C:\\odd\tdir");
+        w.WriteFileRecord({0, 3, "line\r\nend"});
+        w.WriteKeyRecord("HKEY_CURRENT_USER\\Back\\slash");
+        w.WriteRegValueRecord("a\tb", REG_SZ, reinterpret_cast<const uint8_t*>("x"), 1);
+    });
+    std::vector<std::string> lines;
+    ASSERT_TRUE(PictureText(kPath, &lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"header\t<Windows 32-bit Picture>", "directory\tC:\\odd^Idir",
+                                               "file\tline^M^Jend\t3\t1980-00-00 00:00:00",
+                                               "key\tHKEY_CURRENT_USER\\Back\\slash", "value\ta^Ib\t1\t1\t78"}));
 }
 
 TEST_F(PictureFileTest, RecordsReadBackAsWritten) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine_fixture.h"
 #include "vpr/com/shell_link_file.h"
@@ -81,12 +83,16 @@ protected:
         } else {
             IMPRXCreateAfterDir('C');
         }
-        EXPECT_EQ(IMPRXTakePicture('C', DefaultsFile('C').c_str(), phase, nullptr), 0);
+        EXPECT_EQ(IMPRXTakePicture('C', DefaultsFile('C').c_str(), phase, progress_), 0);
         return PictureRecords(PictureDirectory('C', phase) + "\\files.txt");
     }
 
     DefinitionLists lists_;
+    IMPRXPROGRESS progress_ = nullptr;
 };
+
+std::vector<std::string> g_progress;
+void Progress(LPCSTR text) { g_progress.push_back(text); }
 
 TEST_F(TakePictureTest, FilesInWalkOrderWithExclusions) {
     std::vector<std::string> files = Take(0);
@@ -111,7 +117,8 @@ TEST_F(TakePictureTest, FilesInWalkOrderWithExclusions) {
     std::string before = PictureDirectory('C', 0);
     std::string iniList = ReadFile(before + "\\inifiles.txt");
     EXPECT_NE(iniList.find("C:\\APP\\app.ini=0.ini\r\n"), std::string::npos) << iniList;
-    EXPECT_NE(iniList.find("C:\\WINDOWS\\win.ini=3.ini\r\n"), std::string::npos) << iniList;
+    EXPECT_NE(iniList.find("C:\\WINDOWS\\win.ini=2.ini\r\n"), std::string::npos) << iniList;
+    EXPECT_EQ(iniList.find("imxstat.ini"), std::string::npos) << iniList;  // the tool's own
     EXPECT_EQ(ReadFile(before + "\\0.ini"), "[s]\r\nk=v\r\n");
 }
 
@@ -129,6 +136,61 @@ TEST_F(TakePictureTest, ProgramGroupsArePicturedItemByItemFromTheGroupList) {
     ASSERT_TRUE(PictureText(PictureDirectory('C', 0) + "\\groups.bin", &lines));
     EXPECT_EQ(lines, (std::vector<std::string>{"header\t<Windows 32-bit Picture>",
                                                "item\tTools\tC:\\APP\\a.txt\t-v\tEdit\t\t2\t\t1"}));
+}
+
+// Host names that no Windows path can hold are left out, and the progress
+// names them; the rest of their folder is pictured.
+TEST_F(TakePictureTest, NamesNoWindowsPathCanHoldAreLeftOutAndTold) {
+    const std::string app = HostPath("C:\\APP");
+    for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt"})
+        std::ofstream(app + "/" + name) << "x";
+    std::filesystem::create_directories(app + "/odd\tdir");
+    std::ofstream(app + "/odd\tdir/in.txt") << "x";
+    g_progress.clear();
+    progress_ = Progress;
+    std::vector<std::string> files = Take(0);
+    size_t at = IndexOf(files, "directory\tC:\\APP");
+    ASSERT_LT(at + 3, files.size());
+    EXPECT_EQ(std::vector<std::string>(files.begin() + at, files.begin() + at + 4),
+              (std::vector<std::string>{"directory\tC:\\APP", "file\ta.txt\t5", "directory\tC:\\APP\\SUB",
+                                        "file\tb.dat\t6"}));
+    for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt", "odd\tdir"}) {
+        std::string told = "Left out, not a Windows file name: C:\\APP\\" + std::string(name);
+        EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), told), g_progress.end()) << told;
+    }
+}
+
+// A window message posted as the program groups are pictured is handled
+// while they are, before the registry is pictured.
+TEST_F(TakePictureTest, MessagesAreHandledWhileGroupItemsArePictured) {
+    StartEngineOrFail();
+    CreateDirectoryA("C:\\WINDOWS\\Start Menu\\Programs\\Tools", nullptr);
+    std::string error;
+    ASSERT_TRUE(vpr::com::WriteShellLinkFile("C:\\WINDOWS\\Start Menu\\Programs\\Tools\\Edit.lnk",
+                                             vpr::com::ShellLinkToPath("C:\\APP\\a.txt"), &error))
+        << error;
+    static HWND window;
+    static int handledBeforeRegistry, handled;
+    WNDCLASSA windowClass{};
+    windowClass.lpszClassName = "PictureMessageProbe";
+    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_USER) return DefWindowProcA(hwnd, message, wParam, lParam);
+        ++handled;
+        if (GetFileAttributesA((PictureDirectory('C', 0) + "\\registry.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+            ++handledBeforeRegistry;
+        return 0;
+    };
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "PictureMessageProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    handled = handledBeforeRegistry = 0;
+    progress_ = [](LPCSTR text) {
+        if (std::string(text) == "Looking at icon groups...") PostMessageA(window, WM_USER, 0, 0);
+    };
+    Take(0);
+    DestroyWindow(window);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(handledBeforeRegistry, 1);
 }
 
 TEST_F(TakePictureTest, TextFilesKeepTheirRowNumbers) {

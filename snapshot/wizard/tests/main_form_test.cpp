@@ -1,11 +1,16 @@
 // The main form's pages: buttons, help and status per page, the checks made
 // before a page is left, the lists of the Definitions page, the setup step,
 // and the start after a run that did not finish.
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "snapshot/engine/definitions.h"
+#include "snapshot/engine/engine_resource.h"
+#include "snapshot/engine/imprx_exports.h"
 #include "snapshot/engine/work_directory.h"
 #include "startup_load.h"
+#include "vpr/testing/build_folder.h"
 #include "wizard_fixture.h"
 #include "wizard_status.h"
 
@@ -179,6 +184,59 @@ TEST_F(WizardTest, ATemplateThatWasNotMadeIsToldAndTheRunGoesBack) {
     EXPECT_FALSE(std::filesystem::exists(Host("C:\\app.qmt")));
 }
 
+// The wizard with the English language library it is shipped with: its
+// forms and texts, and the engine's copy error dialog. A copy blocked by a
+// folder of its name is asked about; Ignore leaves the file out of the
+// template and filedef.txt.
+TEST_F(WizardTest, TheEnglishLanguageLibraryAsksAboutAFailedCopy) {
+    std::string bin = vpr::testing::BuildBinFolder();
+    std::replace(bin.begin(), bin.end(), '/', '\\');
+    HMODULE library = LoadLibraryA(("Z:" + bin + "\\NLS\\ENGLISH\\imxres32.dll").c_str());
+    ASSERT_NE(library, nullptr);
+    Settings().resourceModule = library;
+    ASSERT_TRUE(CreateDirectoryA("C:\\OUT", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\OUT\\FILES", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\OUT\\FILES\\1.fil", nullptr));  // blocks the first copy
+    IMPRXDeleteHiddenDir('C');
+    IMPRXCreateBeforeDir('C');
+    DefinitionLists lists;
+    SetDefaultExclusions('C', 'C', &lists);
+    std::string error;
+    ASSERT_TRUE(SaveDefinitions('C', lists, &error)) << error;
+    ASSERT_EQ(IMPRXTakePicture('C', DefaultsFile('C').c_str(), 0, nullptr), 0);
+    ASSERT_TRUE(CreateDirectoryA("C:\\APP", nullptr));
+    std::ofstream(Host("C:\\APP\\a.txt")) << "alpha";
+    std::ofstream(Host("C:\\APP\\b.txt")) << "beta";
+
+    CreateMain();
+    EXPECT_EQ(form_->Caption(), "Veltrix Pellior Imprix for Windows 95/NT");
+    form_->edtDistName->SetText("App");
+    form_->edtTemplateFile->SetText("C:\\OUT\\app.qmt");
+    form_->edtNewFile->SetText("C:\\OUT\\FILES");
+    form_->nbkMain->SetPageIndex(kPageTargetDirectory);
+    std::string asked;
+    driver_.OnDialog(IDD_IMPRX_COPY_ERROR, [&](const vpr::user::ModalElement& dialog) {
+        asked = dialog.caption + ": " + dialog.text;
+        ui::Click(dialog.window, IDIGNORE);
+    });
+    Click(form_->btnNext);
+    EXPECT_EQ(Page(), kPageFinished);
+    EXPECT_EQ(asked,
+              "VPR Imprix: File Copy Error!  Source File = C:\\APP\\a.txt. Destination File = C:\\OUT\\FILES\\1.fil. "
+              "Press Ignore to skip, or Retry to copy the file again.");
+    std::stringstream definitions;
+    definitions << std::ifstream(Host("C:\\OUT\\FILES\\filedef.txt")).rdbuf();
+    EXPECT_EQ(definitions.str(), "2.fil=C:\\APP\\b.txt\r\n");
+    std::stringstream made;
+    made << std::ifstream(Host("C:\\OUT\\app.qmt"), std::ios::binary).rdbuf();
+    EXPECT_EQ(made.str().find("a.txt"), std::string::npos);
+    EXPECT_NE(made.str().find("b.txt"), std::string::npos);
+    form_->Free();
+    form_ = nullptr;
+    Settings().resourceModule = GetModuleHandleA(nullptr);
+    FreeLibrary(library);
+}
+
 struct StartCase {
     int status;
     const char* box;     // the box shown at start, "" for none
@@ -212,6 +270,9 @@ TEST_P(StartStatusTest, TheStatusOfTheLastRunDecidesWhereTheWizardStarts) {
     EXPECT_EQ(Page(), c.page);
     EXPECT_EQ(form_->RunInterrupted, c.page == kPageTargetDirectory);
     if (c.page == kPageTargetDirectory) EXPECT_EQ(form_->edtDistName->Text(), "Word");
+    // The template path was tried and nothing left there for the second
+    // picture to find.
+    EXPECT_FALSE(std::filesystem::exists(Host("C:\\OUT\\word.qmt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -258,9 +319,13 @@ TEST_F(WizardTest, ResumeReadsTheRunFromBootDriveD) {
     values.windowsDrive = 'c';
     values.bootDrive = 'd';
     WriteResumeValues(DefaultsFile('d'), values);
+    std::ofstream(Host("D:\\OUT\\word.qmt")) << "an older template";
     Answer("Imprix has detected partial completion", IDYES);
     CreateMain();
     EXPECT_EQ(Page(), kPageTargetDirectory);
+    std::stringstream kept;
+    kept << std::ifstream(Host("D:\\OUT\\word.qmt")).rdbuf();
+    EXPECT_EQ(kept.str(), "an older template");  // tried, not cut
     EXPECT_EQ(form_->edtDistName->Text(), "Word");
     EXPECT_EQ(form_->edtDistDesc->Text(), "Words");
     EXPECT_EQ(form_->edtTemplateFile->Text(), "D:\\OUT\\word.qmt");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,15 +29,36 @@ TEST(WalkThrough, ShutdownDuringSetupRestartAndTheTemplateAtLogOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
     EXPECT_EQ(printed.find("error:"), std::string::npos) << printed;
     for (const char* line : {"edtTemplateFile: C:\\OUT\\fakeapp.qmt\n",
-                             "message VPR Imprix: Windows is about to shutdown.",
-                             "started: z:\\", "imprxe32 (exit code 0)\n",
-                             // Resumed: Flags 0x280.
-                             "[Application Flags]\nFlag=Install Only\nFlag=Always Reboot\n",
-                             "Name=TARGET_PATH\nValue=C:\\Program Files\\Fake App\n",
-                             "Key=HKEY_CURRENT_USER\\Software\\Fake Vendor\\Fake App\n",
-                             // The installer's files, copied into the new-files folder.
-                             "Source=%SOURCE_PATH%\\1.fil\nTarget=%TARGET_PATH%\\fakeapp.exe\n"})
+                             "message VPR Imprix: Windows is about to shutdown.", "started: z:\\",
+                             "imprxe32 (exit code 0)\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << " in\n" << printed;
+
+    // The template holds exactly the installer's changes, as imprxcmd records
+    // them, with the flags of an interrupted run: nothing of the template
+    // itself or of the wizard's own files. Date and time are the day's.
+    const std::string marker = "---- the template ----\n";
+    ASSERT_NE(printed.find(marker), std::string::npos) << printed;
+    std::string made = printed.substr(printed.find(marker) + marker.size());
+    std::stringstream expectedText;
+    expectedText << std::ifstream(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt").rdbuf();
+    std::string expected = expectedText.str();
+    const std::string flags = "Flag=Install Only\n";
+    ASSERT_NE(expected.find(flags), std::string::npos);
+    expected.insert(expected.find(flags) + flags.size(), "Flag=Always Reboot\n");
+    // The wizard's drive picker names the pictured drive in lower case.
+    for (const char* path : {"Target=C:\\FAKEAPP\\", "File=C:\\FAKEAPP\\", "File=C:\\autoexec.bat"}) {
+        size_t at = expected.find(path);
+        ASSERT_NE(at, std::string::npos) << path;
+        expected[expected.find(':', at) - 1] = 'c';
+    }
+    for (const char* section : {"[Application Date]\nValue=", "[Application Time]\nValue="}) {
+        size_t at = made.find(section), want = expected.find(section);
+        ASSERT_TRUE(at != std::string::npos && want != std::string::npos) << section << " in\n" << made;
+        at += std::strlen(section);
+        want += std::strlen(section);
+        made.replace(at, made.find('\n', at) - at, expected.substr(want, expected.find('\n', want) - want));
+    }
+    EXPECT_EQ(made, expected);
 }
 
 }  // namespace

@@ -77,17 +77,31 @@ void StopProgram(UINT stringId) {
     std::exit(1);
 }
 
-bool CopyFileWithRetry(const std::string& source, const std::string& destination) {
+CopyOutcome CopyFileWithRetry(const std::string& source, const std::string& destination) {
     while (!CopyFileA(source.c_str(), destination.c_str(), FALSE)) {
-        std::string text = LoadResString(kStrCopyError) + LoadResString(kStrCopySource) + source + "." +
-                           LoadResString(kStrCopyDestination) + destination + "." +
-                           LoadResString(kStrCopyRetryIgnore);
-        text = CutAtCharacter(text, kCopyErrorTextLimit);
-        INT_PTR answer = DialogBoxParamA(Settings().resourceModule, MAKEINTRESOURCEA(IDD_IMPRX_COPY_ERROR), nullptr,
-                                         CopyErrorProc, reinterpret_cast<LPARAM>(text.c_str()));
-        if (answer != IDRETRY) return false;
+        CopyFailure failure{source, destination, GetLastError()};
+        CopyAnswer answer;
+        if (Settings().copyFailed) {
+            answer = Settings().copyFailed(failure);
+        } else {
+            std::string text = LoadResString(kStrCopyError) + LoadResString(kStrCopySource) + source + "." +
+                               LoadResString(kStrCopyDestination) + destination + "." +
+                               LoadResString(kStrCopyRetryIgnore);
+            text = CutAtCharacter(text, kCopyErrorTextLimit);
+            INT_PTR button = DialogBoxParamA(Settings().resourceModule, MAKEINTRESOURCEA(IDD_IMPRX_COPY_ERROR),
+                                             nullptr, CopyErrorProc, reinterpret_cast<LPARAM>(text.c_str()));
+            if (button == -1) {
+                // Without its dialog the person could not be asked: say so
+                // rather than answer for them.
+                MessageBoxA(nullptr, ("Resource " + std::to_string(IDD_IMPRX_COPY_ERROR) + " not found").c_str(),
+                            LoadResString(kStrCaption).c_str(), MB_OK | MB_ICONERROR);
+            }
+            answer = button == IDRETRY ? CopyAnswer::kRetry : CopyAnswer::kIgnore;
+        }
+        if (answer == CopyAnswer::kStop) return CopyOutcome::kStopped;
+        if (answer == CopyAnswer::kIgnore) return CopyOutcome::kLeftOut;
     }
-    return true;
+    return CopyOutcome::kCopied;
 }
 
 }  // namespace snapshot

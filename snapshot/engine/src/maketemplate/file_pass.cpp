@@ -54,7 +54,8 @@ void FilePass::Run() {
         for (const auto& file : files) {
             std::string path = row.text + "\\" + file.name;
             // A shared file gets only its shared delete, from the log.
-            if (sharedDeleted_.count(UpperCase(path)) == 0) run_.entries->WriteFileDeleteEntry(path);
+            if (sharedDeleted_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path))
+                run_.entries->WriteFileDeleteEntry(path);
         }
     }
     for (const auto& row : after.rows) {
@@ -65,7 +66,7 @@ void FilePass::Run() {
             ProcessMessages();
             std::string path = row.text + "\\" + file.name;
             // A shared file is copied once, as a shared file, from the log.
-            if (sharedNew_.count(UpperCase(path)) == 0) CopyFile(path);
+            if (sharedNew_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path)) CopyFile(path);
         }
     }
     for (const auto& pair : common) {
@@ -77,13 +78,16 @@ void FilePass::Run() {
         CompareDirFiles(directory, beforeFiles, files);
     }
     for (const auto& line : sharedNewLines_) {
-        std::string path = UpperCase(line);
-        run_.entries->WriteSharedFileCopyEntry(run_.CopyNewFile(path), path);
+        std::string path = UpperCase(line), source;
+        if (run_.CopyNewFile(path, &source)) run_.entries->WriteSharedFileCopyEntry(source, path);
     }
     for (const auto& line : sharedDeletedLines_) run_.entries->WriteSharedFileDeleteEntry(UpperCase(line));
 }
 
-void FilePass::CopyFile(const std::string& path) { run_.entries->WriteFileCopyEntry(run_.CopyNewFile(path), path); }
+void FilePass::CopyFile(const std::string& path) {
+    std::string source;
+    if (run_.CopyNewFile(path, &source)) run_.entries->WriteFileCopyEntry(source, path);
+}
 
 // Sorts the records by their names in locale upper case, each name's upper
 // case computed once; gives those names in the new order.
@@ -118,6 +122,7 @@ void FilePass::CompareDirFiles(const std::string& directory, std::vector<FileRec
         const std::string& name = afterNames[a];
         std::string path = directory + "\\" + file.name;
         std::string upperPath = UpperCase(path);
+        bool own = run_.IsOwnOutput(path);
         while (b < before.size() && beforeNames[b] < name) ++b;
         if (b < before.size() && beforeNames[b] == name) {
             const FileRecord& old = before[b];
@@ -125,17 +130,18 @@ void FilePass::CompareDirFiles(const std::string& directory, std::vector<FileRec
             if (old.time == file.time && old.size == file.size) continue;
             if (HasExtension(file.name, ".INI")) {
                 TemplateRun::WriteLog(run_.iniChanged, path);
-            } else if (textFiles_.count(upperPath) == 0 && sharedNew_.count(upperPath) == 0) {
+            } else if (textFiles_.count(upperPath) == 0 && sharedNew_.count(upperPath) == 0 && !own) {
                 CopyFile(path);
             }
-        } else if (sharedNew_.count(upperPath) == 0) {
+        } else if (sharedNew_.count(upperPath) == 0 && !own) {
             CopyFile(path);
         }
     }
     for (size_t i = 0; i < before.size(); ++i) {
         if (matched[i]) continue;
         std::string path = directory + "\\" + before[i].name;
-        if (sharedDeleted_.count(UpperCase(path)) == 0) run_.entries->WriteFileDeleteEntry(path);
+        if (sharedDeleted_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path))
+            run_.entries->WriteFileDeleteEntry(path);
     }
 }
 

@@ -83,6 +83,9 @@ void WriteTemplate(TemplateRun& run) {
     if (!run.fileDefinitions.Close()) throw TemplateWriteFailed("cannot write filedef.txt");
 }
 
+// The file the template is written into before it takes its name.
+std::string WrittenTemplate(const std::string& templatePath) { return templatePath + "~"; }
+
 // Puts the finished template in place of the file of that name.
 bool ReplaceFile(const std::string& finished, const std::string& target) {
     if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(target.c_str())) return false;
@@ -92,13 +95,13 @@ bool ReplaceFile(const std::string& finished, const std::string& target) {
 LONG MakeTemplate(char drive, const std::string& templatePath, const std::string& newFilesDirectory,
                   IMPRXPROGRESS progress) {
     Settings().failureShown = false;
-    TemplateRun run(drive, WithoutTrailingBackslash(newFilesDirectory), progress);
+    TemplateRun run(drive, templatePath, WithoutTrailingBackslash(newFilesDirectory), progress);
     if (!OpenPictures(run)) return -1;
 
     // The template is written beside its name and put in place only when
     // whole, so that a failed run never leaves a cut file where a good one was.
     const TemplateWriterLibrary& library = WriterLibrary();
-    std::string written = templatePath + "~";
+    std::string written = WrittenTemplate(templatePath);
     HFILE handle = HFILE_ERROR;
     if (library.Create(written.c_str(), &handle) != 0) {
         ShowMessage(kStrTemplateCreateFailed, kStrInvalidFileName, MB_OK | MB_ICONERROR);
@@ -137,14 +140,35 @@ std::string TemplateRun::PictureFile(long phase, const std::string& name) const 
     return PictureDirectory(drive, phase) + "\\" + name;
 }
 
-std::string TemplateRun::CopyNewFile(const std::string& path) {
-    if (HasExtension(path, ".LNK")) return "";
+bool TemplateRun::CopyNewFile(const std::string& path, std::string* source) {
+    source->clear();
+    if (HasExtension(path, ".LNK")) return true;
+    // A number once tried is not given again: what blocked it would block
+    // the next file too.
     std::string copy = std::to_string(++copyCounter) + ".fil";
-    WriteLog(fileDefinitions, copy + "=" + path);
     ShowStatus(LoadResString(kStrCopyingFile) + " " + path + "...");
     ProcessMessages();
-    CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
-    return "%SOURCE_PATH%\\" + copy;
+    CopyOutcome outcome = CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
+    if (outcome == CopyOutcome::kStopped) throw TemplateWriteFailed("cannot copy " + path);
+    if (outcome == CopyOutcome::kLeftOut) {
+        Report(progress, LoadResString(kStrFileLeftOut) + path);
+        return false;
+    }
+    WriteLog(fileDefinitions, copy + "=" + path);
+    *source = "%SOURCE_PATH%\\" + copy;
+    return true;
+}
+
+bool TemplateRun::IsOwnOutput(const std::string& path) const {
+    std::string upper = UpperCase(path);
+    if (upper == UpperCase(templatePath) || upper == UpperCase(WrittenTemplate(templatePath))) return true;
+    size_t backslash = LastBackslash(path);
+    if (backslash == std::string::npos || UpperCase(path.substr(0, backslash)) != UpperCase(newFilesDirectory))
+        return false;
+    std::string name = UpperCase(path.substr(backslash + 1));
+    if (name == "FILEDEF.TXT") return true;
+    size_t digits = name.find_first_not_of("0123456789");
+    return digits != 0 && digits != std::string::npos && name.substr(digits) == ".FIL";
 }
 
 void TemplateRun::WriteLog(TextFileWriter& log, const std::string& line) {

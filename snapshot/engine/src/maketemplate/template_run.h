@@ -16,10 +16,12 @@
 namespace snapshot {
 
 struct TemplateRun {
-    TemplateRun(char driveLetter, std::string newFiles, IMPRXPROGRESS progressCallback)
-        : drive(driveLetter), newFilesDirectory(std::move(newFiles)), progress(progressCallback) {}
+    TemplateRun(char driveLetter, std::string templateFile, std::string newFiles, IMPRXPROGRESS progressCallback)
+        : drive(driveLetter), templatePath(std::move(templateFile)), newFilesDirectory(std::move(newFiles)),
+          progress(progressCallback) {}
 
     char drive;
+    std::string templatePath;
     std::string newFilesDirectory;  // without a trailing backslash
     IMPRXPROGRESS progress;
     int copyCounter = 0;
@@ -39,10 +41,18 @@ struct TemplateRun {
     std::string PictureFile(long phase, const std::string& name) const;
 
     // Copies a new or changed file as {n}.fil into the new-files directory
-    // (Retry/Ignore on failure) and lists it in filedef.txt; returns the
-    // source name the template installs it from. A shortcut (.LNK) is not
-    // copied and takes no number: it becomes a shortcut entry.
-    std::string CopyNewFile(const std::string& path);
+    // (Retry/Ignore on failure) and lists it in filedef.txt; `source` gets
+    // the name the template installs it from. A shortcut (.LNK) is not
+    // copied and takes no number: it becomes a shortcut entry. False when
+    // the copy was left out: the file then gets no entry. A copy that stops
+    // the run throws TemplateWriteFailed.
+    bool CopyNewFile(const std::string& path, std::string* source);
+
+    // A file this tool writes when it makes a template: the template, the
+    // file it is written into first, and the copies and filedef.txt of the
+    // new-files directory. A run stopped while making them leaves them
+    // behind, so a resumed run would see them as the installer's.
+    bool IsOwnOutput(const std::string& path) const;
 
     // Writes a line to a log; a failed write ends the run.
     static void WriteLog(TextFileWriter& log, const std::string& line);

@@ -1,5 +1,8 @@
 #include "exclusions.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "../core/text.h"
 #include "vpr/locale/locale.h"
 
@@ -26,6 +29,19 @@ bool ThreeAfterFirstDot(const std::string& name, std::string* upperThree) {
 bool IsIniFileName(const std::string& name) {
     std::string three;
     return ThreeAfterFirstDot(name, &three) && three == "INI";
+}
+
+bool IsWindowsFileName(const std::string& name) {
+    auto refused = [](unsigned char c) { return c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr; };
+    // Most names hold no such byte at all; only one that does is walked by
+    // character, as a trail byte may look like one.
+    if (std::none_of(name.begin(), name.end(), [&](char c) { return refused(static_cast<unsigned char>(c)); }))
+        return true;
+    for (const std::string& character : Characters(name)) {
+        if (character.size() != 1) continue;
+        if (refused(static_cast<unsigned char>(character[0]))) return false;
+    }
+    return true;
 }
 
 Exclusions::Exclusions(const std::vector<std::string>& filePatterns, const std::vector<std::string>& directories) {

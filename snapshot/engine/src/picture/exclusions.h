@@ -34,6 +34,11 @@ private:
 // The (at most) three characters after the first dot of the name, in locale
 // upper case; false when the name has no dot.
 bool ThreeAfterFirstDot(const std::string& name, std::string* upperThree);
+// A name Windows can hold for a file or directory: no control character and
+// none of \ / : * ? " < > | (a double-byte character's trail byte may be
+// any byte).
+bool IsWindowsFileName(const std::string& name);
+
 // An ini file by name: the three characters after its first dot are "INI".
 bool IsIniFileName(const std::string& name);
 

@@ -20,6 +20,13 @@ namespace snapshot {
 
 namespace {
 
+// The folder where the profile functions place the status file's bare name.
+std::string WindowsDirectory() {
+    char windows[MAX_PATH] = "";
+    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    return std::string(windows, length < sizeof windows ? length : 0);
+}
+
 // The last-write time as the file search gives it: DOS date and time of the
 // local time, the date in the high word.
 uint32_t DosTimeStamp(const FILETIME& lastWrite) {
@@ -32,7 +39,9 @@ uint32_t DosTimeStamp(const FILETIME& lastWrite) {
 class PictureRun {
 public:
     PictureRun(char drive, long phase, IMPRXPROGRESS progress)
-        : drive_(drive), phase_(phase), progress_(progress), directory_(PictureDirectory(drive, phase)) {}
+        : drive_(drive), phase_(phase), progress_(progress), directory_(PictureDirectory(drive, phase)),
+          upperWorkDirectory_(UpperCase(WorkDirectory(drive))), upperWindowsDirectory_(UpperCase(WindowsDirectory())),
+          upperStatusFile_(UpperCase(kStatusFile)) {}
 
     void Take(const std::string& defaultsPath);
 
@@ -49,6 +58,11 @@ private:
     long phase_;
     IMPRXPROGRESS progress_;
     std::string directory_;
+    // The tool's own files are never pictured, whatever the scope lists say:
+    // they change between the pictures and are no installer's doing.
+    std::string upperWorkDirectory_;
+    std::string upperWindowsDirectory_;
+    std::string upperStatusFile_;  // its name, in the Windows directory
     std::vector<std::string> iniList_;
     PictureWriter files_;
 };
@@ -108,6 +122,7 @@ void PictureRun::PictureProgramGroups(PictureWriter& groups) {
             item.integer1 = node->integer1;
             item.text5 = text(node->text5);
             item.integer2 = node->integer2;
+            ProcessMessages();
             groups.WriteGroupItemRecord(item);
         }
     }
@@ -131,20 +146,29 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
     files_.WriteDirRecord(directory);
     ShowStatus(directory);
     std::vector<std::string> subdirectories;
+    const bool windowsDirectory = UpperCase(directory) == upperWindowsDirectory_;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA((directory + "\\*.*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            if (!IsWindowsFileName(name)) {
+                // No Windows path can name it, so no template could carry it.
+                Report(progress_, LoadResString(kStrNameLeftOut) + directory + "\\" + name);
+                continue;
+            }
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                if (windowsDirectory && UpperCase(name) == upperStatusFile_) continue;
                 if (IsIniFileName(name)) iniList_.push_back(directory + "\\" + name);
                 if (!exclusions.IsExcludedFile(name)) {
                     ProcessMessages();
                     files_.WriteFileRecord({DosTimeStamp(data.ftLastWriteTime), data.nFileSizeLow, name});
                 }
-            } else if (name != "." && name != "..") {
+            } else {
                 std::string path = directory + "\\" + name;
-                if (!exclusions.IsExcludedDir(path)) subdirectories.push_back(path);
+                if (!exclusions.IsExcludedDir(path) && UpperCase(path) != upperWorkDirectory_)
+                    subdirectories.push_back(path);
             }
         } while (FindNextFileA(find, &data));
         FindClose(find);
@@ -153,14 +177,19 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
 }
 
 // Copies each listed text file that exists as text{I}.txt, I its row in
-// the list, and lists it in textcomp.txt.
+// the list, and lists it in textcomp.txt; a copy left out gets no line.
 void PictureRun::SnapTextFiles(const std::vector<std::string>& textFiles) {
     TextFileWriter list;
     if (!list.Create(directory_ + "\\textcomp.txt")) StopProgram(kStrDiskWriteFailed);
     for (size_t i = 0; i < textFiles.size(); ++i) {
         if (GetFileAttributesA(textFiles[i].c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         std::string copy = "text" + std::to_string(i) + ".txt";
-        CopyFileWithRetry(textFiles[i], directory_ + "\\" + copy);
+        CopyOutcome outcome = CopyFileWithRetry(textFiles[i], directory_ + "\\" + copy);
+        if (outcome == CopyOutcome::kStopped) StopProgram(kStrDiskWriteFailed);
+        if (outcome == CopyOutcome::kLeftOut) {
+            Report(progress_, LoadResString(kStrFileLeftOut) + textFiles[i]);
+            continue;
+        }
         if (!list.WriteLine(textFiles[i] + "=" + copy)) StopProgram(kStrDiskWriteFailed);
     }
     if (!list.Close()) StopProgram(kStrDiskWriteFailed);

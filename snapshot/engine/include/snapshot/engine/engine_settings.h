@@ -17,6 +17,17 @@
 
 namespace snapshot {
 
+// A copy that failed, and what becomes of it: tried again, left out, or the
+// run stops (the disk cannot be written).
+struct CopyFailure {
+    std::string source;
+    std::string destination;
+    DWORD error;  // as the copy left it
+};
+enum class CopyAnswer { kRetry, kIgnore, kStop };
+// What a copy came to.
+enum class CopyOutcome { kCopied, kLeftOut, kStopped };
+
 // Windows platforms as the engine tells them apart.
 enum PlatformCode : int {
     kPlatformWin31 = 1,  // never set by this program, but tested
@@ -57,6 +68,9 @@ struct EngineSettings {
     // The status label: the directory or key being read, or "" to clear it.
     // Null shows nothing.
     std::function<void(const std::string&)> statusLabel;
+    // Answers a failed copy in place of the copy error dialog, for a program
+    // with nobody at the machine. Null: the dialog asks the person.
+    std::function<CopyAnswer(const CopyFailure&)> copyFailed;
 };
 
 // The engine's one settings record.
@@ -72,9 +86,10 @@ bool StartEngine(HMODULE resourceModule, std::string* error);
 // Frees the library. The settings stay.
 void StopEngine();
 
-// Creates the file with KMQMT32's template create call and closes it again,
-// as the wizard tests a template path before it resumes a run: false when
-// the file cannot be created.
+// Tests a template path as the wizard does before it resumes a run: a new
+// file is made with KMQMT32's template create call and removed again, an
+// existing one is opened for writing and left whole. False when it cannot
+// be written.
 bool TestTemplatePath(const std::string& path);
 
 // The platform code of the Windows version the process runs on.

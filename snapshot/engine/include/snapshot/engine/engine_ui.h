@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "snapshot/engine/engine_settings.h"
 #include "snapshot/engine/imprx_exports.h"
 #include "windows.h"
 
@@ -42,6 +43,8 @@ enum ImprxString : UINT {
     kStrInvalidNameCaption = 54,
     kStrTemplateNotMade = 55,        // the wizard's, when the engine showed nothing
     kStrValueLeftOut = 56,
+    kStrFileLeftOut = 57,            // a copy that failed and was ignored
+    kStrNameLeftOut = 58,            // a host name no Windows path can hold
 };
 
 // The text with that id from the settings' resource module, at most 255
@@ -68,9 +71,11 @@ using ProgramStop = std::function<void(UINT stringId)>;
 void SetProgramStop(ProgramStop stop);
 [[noreturn]] void StopProgram(UINT stringId);
 
-// Copies with overwrite. On failure the copy error dialog names both files
-// and offers Retry and Ignore; Retry copies again, Ignore goes on without the
-// copy. True when the file was copied.
-bool CopyFileWithRetry(const std::string& source, const std::string& destination);
+// Copies with overwrite. On failure the settings' copy answer decides, or,
+// without one, the copy error dialog, which names both files and offers
+// Retry and Ignore: Retry copies again, Ignore goes on without the copy. A
+// dialog missing from the resource module is told as such and the copy is
+// left out.
+CopyOutcome CopyFileWithRetry(const std::string& source, const std::string& destination);
 
 }  // namespace snapshot

@@ -8,6 +8,9 @@
 //   value      NAME  TYPE  LENGTH  DATA-IN-HEX
 //   item       GROUP  TEXT1  TEXT2  TEXT3  TEXT4  INTEGER1  TEXT5  INTEGER2
 //   error      damaged record at offset N         (reading stops there)
+//
+// A control character in a text prints in caret notation (^I for a tab,
+// ^J for a line feed), so that a record stays one line of its fields.
 #pragma once
 
 #include <string>
