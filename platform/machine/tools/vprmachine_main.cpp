@@ -40,7 +40,9 @@ constexpr const char* kUsage =
     "      registry) as REGEDIT4 text to FILE; a FILE that cannot be written\n"
     "      whole is left as it was\n"
     "  reg [--machine DIR] import FILE\n"
-    "      applies the REGEDIT4 text in FILE; a text with an error changes nothing\n"
+    "      applies the REGEDIT4 text in FILE; a malformed line is left out and\n"
+    "      named (exit status 1), the other values are applied; a text without\n"
+    "      its header or past Windows' limits changes nothing\n"
     "  copy [--machine DIR] HOSTFILE WINDOWSPATH\n"
     "      puts a copy of a host file at a Windows path of the machine, making\n"
     "      its folders; a file that already holds the same bytes is left alone\n"
@@ -190,8 +192,11 @@ int Reg(std::vector<std::string> args) {
         if (!in) return Fail("cannot read " + args[1]);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         if (in.bad()) return Fail("cannot read " + args[1]);
-        if (vpr::win::ImportRegistryText(text, &error) != ERROR_SUCCESS) return Fail(args[1] + ": " + error);
-        return 0;
+        std::vector<std::string> skipped;
+        if (vpr::win::ImportRegistryText(text, &error, &skipped) != ERROR_SUCCESS) return Fail(args[1] + ": " + error);
+        // The other values are in; each malformed line was left out.
+        for (const std::string& line : skipped) std::cerr << "vprmachine: " << args[1] << ": " << line << ": skipped\n";
+        return skipped.empty() ? 0 : 1;
     }
     return UsageError("reg takes export [KEY] FILE or import FILE");
 }

@@ -341,18 +341,26 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
     return TRUE;
 }
 
-// Copies a NUL-separated list ending in a second NUL; a list that does not
-// fit is cut and still ends in two NULs, and the count is then nSize - 2.
-DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD nSize) {
+// How a list that fills the buffer exactly is counted: as a whole list, or
+// (the section names) as one that was cut.
+enum class ExactFit { Whole, Cut };
+
+// Copies a NUL-separated list ending in a second NUL (an empty list is two
+// NULs where there is room). A list that does not fit is cut where the
+// buffer ends, even inside an entry, still ends in two NULs, and the count
+// is then nSize - 2.
+DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD nSize, ExactFit exactFit = ExactFit::Whole) {
     std::string list;
     for (const auto& name : names) {
         list += name;
         list += '\0';
     }
     list += '\0';
-    if (list.size() <= nSize) {
+    if (names.empty() && nSize >= 2) list += '\0';
+    bool fits = exactFit == ExactFit::Whole ? list.size() <= nSize : list.size() < nSize;
+    if (fits) {
         std::memcpy(out, list.data(), list.size());
-        return static_cast<DWORD>(list.size() - 1);
+        return names.empty() ? 0 : static_cast<DWORD>(list.size() - 1);
     }
     if (nSize < 2) {
         out[0] = '\0';
@@ -362,30 +370,6 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD nSize) {
     out[nSize - 2] = '\0';
     out[nSize - 1] = '\0';
     return nSize - 2;
-}
-
-// Copies a NUL-separated list ending in a second NUL, as the section calls
-// do: a list that does not fit keeps the whole entries that do, the rest of
-// the buffer NULs, and the count is then nSize - 2. No buffer takes nothing.
-DWORD CopyWholeEntries(const std::vector<std::string>& entries, LPSTR out, DWORD nSize) {
-    if (out == nullptr || nSize == 0) return 0;
-    if (nSize == 1) {
-        out[0] = '\0';
-        return 0;
-    }
-    size_t at = 0;
-    for (const std::string& entry : entries) {
-        if (at + entry.size() + 1 > nSize - 1) {
-            std::memset(out + at, 0, nSize - at);
-            return nSize - 2;
-        }
-        std::memcpy(out + at, entry.data(), entry.size());
-        at += entry.size();
-        out[at++] = '\0';
-    }
-    out[at] = '\0';
-    if (at == 0) out[1] = '\0';
-    return static_cast<DWORD>(at);
 }
 
 // Copies a string; one that does not fit is cut to nSize - 1 characters.
@@ -506,7 +490,7 @@ extern "C" DWORD WINAPI GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpRetu
     DWORD error = lpAppName == nullptr ? ERROR_INVALID_PARAMETER : GetLastError();
     std::vector<std::string> lines;
     if (text) lines = text->SectionLines(lpAppName);
-    DWORD count = CopyWholeEntries(lines, lpReturnedString, nSize);
+    DWORD count = CopyList(lines, lpReturnedString, nSize);
     SetLastError(error);
     return count;
 }
@@ -520,7 +504,7 @@ extern "C" DWORD WINAPI GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, D
     DWORD error = GetLastError();
     std::vector<std::string> names;
     if (text) names = text->SectionNames();
-    DWORD count = CopyWholeEntries(names, lpszReturnBuffer, nSize);
+    DWORD count = CopyList(names, lpszReturnBuffer, nSize, ExactFit::Cut);
     SetLastError(error);
     return count;
 }

@@ -60,13 +60,18 @@ size_t CharCount(std::string_view text) {
 }
 
 // Reads a quoted string with \\ and \" escapes from the start of `s` and
-// leaves in `s` what follows it.
-bool Unquote(std::string_view* s, std::string* out) {
+// leaves in `s` what follows it. The escape \0 is no escape regedit takes:
+// such a string is not read (`nulEscape` tells why).
+bool Unquote(std::string_view* s, std::string* out, bool* nulEscape = nullptr) {
     if (s->empty() || s->front() != '"') return false;
     out->clear();
     for (size_t i = 1; i < s->size(); ++i) {
         char c = (*s)[i];
         if (c == '\\' && i + 1 < s->size()) {
+            if ((*s)[i + 1] == '0') {
+                if (nulEscape) *nulEscape = true;
+                return false;
+            }
             *out += (*s)[++i];
         } else if (c == '"') {
             s->remove_prefix(i + 1);
@@ -93,14 +98,34 @@ bool SplitValueLine(std::string_view line, std::string* name, std::string_view* 
     return true;
 }
 
-bool IsHexValueLine(std::string_view line) {
-    std::string name;
-    std::string_view data;
-    return SplitValueLine(line, &name, &data) && data.substr(0, 3) == "hex";
-}
-
 // Data other than a string ends at a ';', which starts a comment.
 std::string_view WithoutComment(std::string_view data) { return Trim(data.substr(0, data.find(';'))); }
+
+// The hex data of a value line, without its comment ("" when the line holds
+// no hex value).
+std::string_view HexData(std::string_view line) {
+    std::string name;
+    std::string_view data;
+    if (!SplitValueLine(line, &name, &data) || data.substr(0, 3) != "hex") return {};
+    return WithoutComment(data);
+}
+
+// A whole line that is a comment: its first character that is no blank is
+// ';' or '#'.
+bool IsCommentLine(std::string_view line) {
+    line = TrimLeft(line);
+    return !line.empty() && (line.front() == ';' || line.front() == '#');
+}
+
+// Whether hex data goes on in the next line: it ends in ",\" (blanks may
+// stand around the backslash). The data keeps everything before the
+// backslash; `noComma` tells of a backslash with no comma before it.
+bool ContinuesHex(std::string_view* data, bool* noComma) {
+    if (data->empty() || data->back() != '\\') return false;
+    *data = TrimRight(data->substr(0, data->size() - 1));
+    *noComma = data->empty() || (data->back() != ',' && data->back() != ':');
+    return true;
+}
 
 }  // namespace
 
@@ -116,23 +141,37 @@ bool RegeditParser::NextPhysicalLine(std::string_view* line) {
     return true;
 }
 
-bool RegeditParser::NextLogicalLine(std::string* line) {
+bool RegeditParser::NextLogicalLine(std::string* line, std::string* malformed) {
+    malformed->clear();
     std::string_view first;
     if (!NextPhysicalLine(&first)) return false;
     logicalLine_ = lineNumber_;
-    std::string_view trimmed = TrimRight(first);
-    if (trimmed.empty() || trimmed.back() != '\\' || !IsHexValueLine(trimmed)) {
+    std::string_view data = IsCommentLine(first) ? std::string_view() : HexData(first);
+    bool noComma = false;
+    if (!ContinuesHex(&data, &noComma)) {
         *line = first;
         return true;
     }
-    *line = TrimRight(trimmed.substr(0, trimmed.size() - 1));
+    // The value line up to its data's backslash, then each continuation's
+    // bytes; blank and comment lines between are passed over.
+    *line = first.substr(0, data.data() + data.size() - first.data());
+    auto mark = [&](const char* what) {
+        if (malformed->empty()) *malformed = what;
+    };
+    if (noComma) mark("hex data continued without a comma before the \\");
     std::string_view next;
-    while (NextPhysicalLine(&next)) {
-        next = Trim(next);
-        if (next.empty() || next.front() == ';') continue;
-        bool more = next.back() == '\\';
-        if (more) next = TrimRight(next.substr(0, next.size() - 1));
-        *line += next;
+    for (;;) {
+        if (!NextPhysicalLine(&next)) {
+            mark("the text ends inside continued hex data");
+            break;
+        }
+        if (IsCommentLine(next) || Trim(next).empty()) continue;
+        std::string_view bytes = WithoutComment(next);
+        if (bytes == "\\") mark("a line holding only \\ inside continued hex data");
+        if (!bytes.empty() && bytes.front() == ',') mark("a continued line of hex data starts with a comma");
+        bool more = ContinuesHex(&bytes, &noComma);
+        if (more && noComma && bytes.size() > 0) mark("hex data continued without a comma before the \\");
+        *line += bytes;
         if (!more) break;
     }
     return true;
@@ -143,13 +182,17 @@ bool RegeditParser::Fail(const std::string& what, std::string* error) const {
     return false;
 }
 
-bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error) {
-    std::string line;
+bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error, std::vector<std::string>* skipped) {
+    std::string line, malformed;
     bool started = false;
     const RegeditHive* hive = nullptr;
     std::string path;
     bool deleted = false;
-    while (NextLogicalLine(&line)) {
+    int refusedKeyLine = 0;  // of a key line that was not read; its values go nowhere
+    auto skip = [&](const std::string& what) {
+        if (skipped) skipped->push_back("line " + std::to_string(logicalLine_) + ": " + what);
+    };
+    while (NextLogicalLine(&line, &malformed)) {
         std::string_view l = Trim(line);
         if (!started) {
             if (l.empty()) continue;
@@ -157,34 +200,60 @@ bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error) {
             started = true;
             continue;
         }
-        if (l.empty() || l.front() == ';') continue;
+        if (l.empty() || IsCommentLine(l)) continue;
         ImportStep step;
+        std::string lineError;
         if (l.front() == '[') {
-            if (!ParseHeader(l, &step, error)) return false;
+            bool limit = false;
+            if (!ParseHeader(l, &step, &lineError, &limit)) {
+                if (limit) return Fail(lineError, error);
+                skip(lineError);
+                hive = nullptr;
+                refusedKeyLine = logicalLine_;
+                continue;
+            }
             hive = step.hive;
             path = step.path;
             deleted = step.kind == ImportStep::kDeleteKey;
+            refusedKeyLine = 0;
             steps->push_back(std::move(step));
             continue;
         }
-        if (hive == nullptr) return Fail("a value outside a key", error);
+        if (hive == nullptr) {
+            skip(refusedKeyLine ? "a value of the key line " + std::to_string(refusedKeyLine) + " that was not read"
+                                : std::string("a value outside a key"));
+            continue;
+        }
+        if (!malformed.empty()) {
+            skip(malformed);
+            continue;
+        }
         step.hive = hive;
         step.path = path;
-        if (!ParseValue(l, &step, error)) return false;
+        bool limit = false;
+        if (!ParseValue(l, &step, &lineError, &limit)) {
+            if (limit) return Fail(lineError, error);
+            skip(lineError);
+            continue;
+        }
         if (!deleted) steps->push_back(std::move(step));  // values of a deleted key go nowhere
     }
     if (!started) return Fail("the text does not start with REGEDIT4", error);
     return true;
 }
 
-bool RegeditParser::ParseHeader(std::string_view l, ImportStep* step, std::string* error) const {
-    if (l.back() != ']') return Fail("a key line must end with ]", error);
+bool RegeditParser::ParseHeader(std::string_view l, ImportStep* step, std::string* error, bool* limit) const {
+    auto Wrong = [error](const std::string& what) {
+        *error = what;
+        return false;
+    };
+    if (l.back() != ']') return Wrong("a key line must end with ]");
     std::string_view full = l.substr(1, l.size() - 2);
     bool deleted = !full.empty() && full.front() == '-';
     if (deleted) full.remove_prefix(1);
     std::string_view below;
     step->hive = SplitFullKeyName(full, &below);
-    if (step->hive == nullptr) return Fail("unknown root key in [" + std::string(full) + "]", error);
+    if (step->hive == nullptr) return Wrong("unknown root key in [" + std::string(full) + "]");
     while (!below.empty() && below.back() == '\\') below.remove_suffix(1);
     size_t depth = 0;
     for (std::string_view rest = below; !rest.empty();) {
@@ -193,37 +262,45 @@ bool RegeditParser::ParseHeader(std::string_view l, ImportStep* step, std::strin
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         if (name.empty()) continue;
         if (CharCount(name) > kMaxKeyNameChars) {
-            return Fail("the key name \"" + std::string(name.substr(0, 20)) + "...\" is longer than " +
-                            std::to_string(kMaxKeyNameChars) + " characters",
-                        error);
+            *limit = true;
+            return Wrong("the key name \"" + std::string(name.substr(0, 20)) + "...\" is longer than " +
+                        std::to_string(kMaxKeyNameChars) + " characters");
         }
         ++depth;
     }
     if (depth > kMaxKeyDepth) {
-        return Fail("the key is " + std::to_string(depth) + " levels deep; keys go " + std::to_string(kMaxKeyDepth) +
-                        " levels deep at most",
-                    error);
+        *limit = true;
+        return Wrong("the key is " + std::to_string(depth) + " levels deep; keys go " + std::to_string(kMaxKeyDepth) +
+                    " levels deep at most");
     }
     step->kind = deleted ? ImportStep::kDeleteKey : ImportStep::kCreateKey;
     step->path = below;
     return true;
 }
 
-bool RegeditParser::ParseValue(std::string_view l, ImportStep* step, std::string* error) const {
+bool RegeditParser::ParseValue(std::string_view l, ImportStep* step, std::string* error, bool* limit) const {
+    auto Wrong = [error](const std::string& what) {
+        *error = what;
+        return false;
+    };
     std::string_view data;
     if (!SplitValueLine(l, &step->value.name, &data)) {
         bool named = l.front() == '@' || l.front() == '"';
-        return Fail(named ? "= expected after the value name" : "a value name must be @ or a quoted name", error);
+        return Wrong(named ? "= expected after the value name" : "a value name must be @ or a quoted name");
     }
     if (CharCount(step->value.name) > kMaxValueNameChars) {
-        return Fail("the value name is longer than " + std::to_string(kMaxValueNameChars) + " characters", error);
+        *limit = true;
+        return Wrong("the value name is longer than " + std::to_string(kMaxValueNameChars) + " characters");
     }
     step->kind = ImportStep::kSetValue;
     std::string& bytes = step->value.data;
     if (!data.empty() && data.front() == '"') {
-        if (!Unquote(&data, &bytes)) return Fail("a string must end with \"", error);
+        bool nulEscape = false;
+        if (!Unquote(&data, &bytes, &nulEscape)) {
+            return Wrong(nulEscape ? "a string holds the escape \\0" : "a string must end with \"");
+        }
         data = Trim(data);
-        if (!data.empty() && data.front() != ';') return Fail("nothing but a comment may follow a string", error);
+        if (!data.empty() && data.front() != ';') return Wrong("nothing but a comment may follow a string");
         bytes += '\0';
         step->value.type = REG_SZ;
         return true;
@@ -234,27 +311,27 @@ bool RegeditParser::ParseValue(std::string_view l, ImportStep* step, std::string
         return true;
     }
     if (data.substr(0, 6) == "dword:") {
-        std::string_view digits = data.substr(6);
+        std::string_view digits = TrimLeft(data.substr(6));
         uint32_t v = 0;
-        if (digits.empty() || digits.size() > 8) return Fail("dword: takes up to eight hex digits", error);
+        if (digits.empty() || digits.size() > 8) return Wrong("dword: takes up to eight hex digits");
         for (char c : digits) {
             int d = HexDigit(c);
-            if (d < 0) return Fail("dword: takes up to eight hex digits", error);
+            if (d < 0) return Wrong("dword: takes up to eight hex digits");
             v = v << 4 | static_cast<uint32_t>(d);
         }
         for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
         step->value.type = REG_DWORD;
         return true;
     }
-    if (data.substr(0, 4) != "hex:" && data.substr(0, 4) != "hex(") return Fail("unknown value data", error);
+    if (data.substr(0, 4) != "hex:" && data.substr(0, 4) != "hex(") return Wrong("unknown value data");
     step->value.type = REG_BINARY;
     if (data[3] == '(') {
         size_t close = data.find("):");
-        if (close == std::string_view::npos || close == 4 || close > 12) return Fail("hex(type): expected", error);
+        if (close == std::string_view::npos || close == 4 || close > 12) return Wrong("hex(type): expected");
         uint32_t type = 0;
         for (char c : data.substr(4, close - 4)) {
             int d = HexDigit(c);
-            if (d < 0) return Fail("hex(type): expected", error);
+            if (d < 0) return Wrong("hex(type): expected");
             type = type << 4 | static_cast<uint32_t>(d);
         }
         step->value.type = type;
@@ -263,12 +340,10 @@ bool RegeditParser::ParseValue(std::string_view l, ImportStep* step, std::string
         data.remove_prefix(4);
     }
     if (!ParseHex(data, &bytes, error)) return false;
-    // Expandable strings and string lists end in their NULs.
-    if (step->value.type == REG_EXPAND_SZ && !bytes.empty() && bytes.back() != '\0') bytes += '\0';
-    if (step->value.type == REG_MULTI_SZ && !bytes.empty()) {
-        if (bytes.back() != '\0') bytes += '\0';
-        if (bytes.size() < 2 || bytes[bytes.size() - 2] != '\0') bytes += '\0';
-    }
+    // Expandable strings and string lists that do not end in a NUL get one;
+    // data that end in one or two are stored as given.
+    bool text = step->value.type == REG_EXPAND_SZ || step->value.type == REG_MULTI_SZ;
+    if (text && !bytes.empty() && bytes.back() != '\0') bytes += '\0';
     return true;
 }
 
@@ -276,12 +351,16 @@ bool RegeditParser::ParseHex(std::string_view data, std::string* bytes, std::str
     for (size_t i = 0; i < data.size();) {
         while (i < data.size() && IsBlank(data[i])) ++i;
         if (i + 1 >= data.size() || HexDigit(data[i]) < 0 || HexDigit(data[i + 1]) < 0) {
-            return Fail("hex bytes are two hex digits each, separated by commas", error);
+            *error = "hex bytes are two hex digits each, separated by commas";
+            return false;
         }
         *bytes += static_cast<char>(HexDigit(data[i]) * 16 + HexDigit(data[i + 1]));
         i += 2;
         while (i < data.size() && IsBlank(data[i])) ++i;
-        if (i < data.size() && data[i++] != ',') return Fail("hex bytes are separated by commas", error);
+        if (i < data.size() && data[i++] != ',') {
+            *error = "hex bytes are separated by commas";
+            return false;
+        }
     }
     return true;
 }

@@ -200,12 +200,22 @@ LONG ExportRegistryFile(const char* key, const std::string& hostPath, std::strin
 
 bool CheckRegistryText(std::string_view text, std::string* error) {
     std::vector<ImportStep> steps;
-    return RegeditParser(text).Parse(&steps, error);
+    std::vector<std::string> malformed;
+    if (!RegeditParser(text).Parse(&steps, error, &malformed)) return false;
+    if (malformed.empty()) return true;
+    *error = malformed.front();
+    return false;
 }
 
-LONG ImportRegistryText(const std::string& text, std::string* error) {
+LONG ImportRegistryText(const std::string& text, std::string* error, std::vector<std::string>* skipped) {
     std::vector<ImportStep> steps;
-    if (!RegeditParser(text).Parse(&steps, error)) return ERROR_INVALID_DATA;
+    std::vector<std::string> malformed;
+    if (!RegeditParser(text).Parse(&steps, error, &malformed)) return ERROR_INVALID_DATA;
+    if (!malformed.empty() && skipped == nullptr) {
+        *error = malformed.front();
+        return ERROR_INVALID_DATA;
+    }
+    if (skipped) *skipped = std::move(malformed);
     auto store = CurrentRegistry();
     if (!store) {
         *error = "no registry: the process runs on no machine";

@@ -218,21 +218,37 @@ LONG CopyClass(const std::string& keyClass, LPSTR out, LPDWORD size) {
     return ERROR_SUCCESS;
 }
 
-// Lengths as RegQueryInfoKeyA counts them: bytes of the ANSI text on 95; on
-// NT, where the registry keeps text as UTF-16, bytes of that form.
-DWORD StoredLength(std::string_view text) {
+// The characters of a text in the machine's code page, and how many UTF-16
+// units hold them (a UTF-8 character beyond the basic plane takes two).
+// Without a machine every byte is a character.
+struct TextUnits {
+    DWORD characters = 0;
+    DWORD utf16 = 0;
+};
+TextUnits CountUnits(std::string_view text) {
     auto machine = vpr::machine::CurrentMachine();
-    if (!machine || machine->platform != vpr::machine::Platform::NT4) return static_cast<DWORD>(text.size());
-    DWORD units = 0;
+    if (!machine) return {static_cast<DWORD>(text.size()), static_cast<DWORD>(text.size())};
+    TextUnits units;
     for (size_t at = 0; at < text.size();) {
         std::string piece(text.substr(at, 4));
         size_t n = text[at] == '\0' ? 1 : vpr::machine::CharLength(reinterpret_cast<const unsigned char*>(piece.c_str()),
                                                                    machine->codePage);
-        // A UTF-8 character beyond the basic plane takes two UTF-16 units.
-        units += machine->codePage == 65001 && n == 4 ? 2 : 1;
+        units.characters += 1;
+        units.utf16 += machine->codePage == 65001 && n == 4 ? 2 : 1;
         at += n == 0 ? 1 : n;
     }
-    return units * 2;
+    return units;
+}
+
+// Names as RegQueryInfoKeyA counts them: in characters.
+DWORD CharacterCount(std::string_view text) { return CountUnits(text).characters; }
+
+// Data sizes as RegQueryInfoKeyA counts them: bytes of the ANSI text on 95;
+// on NT, where the registry keeps text as UTF-16, bytes of that form.
+DWORD StoredLength(std::string_view text) {
+    auto machine = vpr::machine::CurrentMachine();
+    if (!machine || machine->platform != vpr::machine::Platform::NT4) return static_cast<DWORD>(text.size());
+    return CountUnits(text).utf16 * 2;
 }
 
 void ToFileTime(int64_t unixSeconds, PFILETIME time) {
@@ -357,6 +373,13 @@ LONG ChangeRegistryValue(HKEY root, std::string_view subKey, std::string_view na
 using namespace vpr::win;
 
 extern "C" LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+    // A predefined root with no subkey is answered by the root's own handle.
+    if (IsPredefinedKey(hKey) && (lpSubKey == nullptr || *lpSubKey == '\0') && phkResult != nullptr) {
+        KeyRef ref;
+        LONG result = ResolveHandle(hKey, &ref);
+        if (result == ERROR_SUCCESS) *phkResult = hKey;
+        return result;
+    }
     return OpenOrCreate(hKey, lpSubKey, nullptr, samDesired, false, phkResult, nullptr);
 }
 
@@ -402,8 +425,8 @@ extern "C" LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, 
         return store.GetValue(key.id, NameOrDefault(lpValueName), &value);
     });
     if (result != ERROR_SUCCESS) {
-        // A missing value has no size.
-        if (result == ERROR_FILE_NOT_FOUND && lpcbData != nullptr) *lpcbData = 0;
+        // A missing value has no size; a caller's buffer keeps the size it gave.
+        if (result == ERROR_FILE_NOT_FOUND && lpcbData != nullptr && lpData == nullptr) *lpcbData = 0;
         return result;
     }
     if (lpType) *lpType = value.type;
@@ -439,8 +462,10 @@ extern "C" LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWOR
                                       DWORD cbData) {
     if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
     std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    // A string written without its terminating NUL is stored with one.
-    if (IsStringType(dwType) && !data.empty() && data.back() != '\0') data += '\0';
+    // A string whose size leaves out its terminating NUL is stored with it
+    // when the caller's text goes on with one (a C string with its length);
+    // other data is stored exactly as given.
+    if (IsStringType(dwType) && !data.empty() && data.back() != '\0' && lpData[cbData] == '\0') data += '\0';
     return OnKey(hKey, KEY_SET_VALUE, true, [&](RegistryStore& store, const RegistryKeyRow& key) -> LONG {
         return store.SetValue(key.id, NameOrDefault(lpValueName), dwType, data);
     });
@@ -515,13 +540,15 @@ extern "C" LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName
                                  &RegistryStore::ValueAt, &value);
     if (result != ERROR_SUCCESS) return result;
     if (lpType) *lpType = value.type;
-    // The name is copied when it fits; the data size is told whether or not
-    // either fits, and the data copied only when both do.
-    LONG nameResult = CopyName(value.name, lpValueName, lpcchValueName);
-    if (nameResult != ERROR_SUCCESS) {
+    // The data size is told whether or not either fits; the name and the
+    // data are copied only when both fit, and a data buffer too small leaves
+    // the name's buffer and count as the caller gave them.
+    bool dataFits = lpData == nullptr || value.data.size() <= *lpcbData;
+    if (value.name.size() >= *lpcchValueName || !dataFits) {
         if (lpcbData != nullptr) *lpcbData = static_cast<DWORD>(value.data.size());
-        return nameResult;
+        return ERROR_MORE_DATA;
     }
+    CopyName(value.name, lpValueName, lpcchValueName);
     return CopyData(value.data, value.type, lpData, lpcbData);
 }
 
@@ -536,10 +563,10 @@ extern "C" LONG WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchC
     });
     if (result != ERROR_SUCCESS) return result;
     DWORD maxSubKey = 0, maxClass = 0, maxValueName = 0, maxValue = 0;
-    for (const std::string& name : info.subKeyNames) maxSubKey = std::max(maxSubKey, StoredLength(name));
+    for (const std::string& name : info.subKeyNames) maxSubKey = std::max(maxSubKey, CharacterCount(name));
     for (const std::string& keyClass : info.subKeyClasses) maxClass = std::max(maxClass, StoredLength(keyClass));
     for (const RegistryValue& value : info.values) {
-        maxValueName = std::max(maxValueName, StoredLength(value.name));
+        maxValueName = std::max(maxValueName, CharacterCount(value.name));
         DWORD size = IsStringType(value.type) ? StoredLength(value.data) : static_cast<DWORD>(value.data.size());
         maxValue = std::max(maxValue, size);
     }

@@ -321,12 +321,14 @@ TEST_F(ProfileTest, BareCarriageReturnFilesAreReadAndWrittenAsLines) {
     EXPECT_EQ(ReadFile(), "[One]\rName=new\r[Two]\rName=beta\rAdded=2\r\n");
 }
 
-// The section calls, with the buffer rules: a list that does not fit keeps
-// its whole entries, ends in two NULs and counts nSize - 2.
+// The section calls, with the buffer rules: a list of lines that does not
+// fit is cut where the buffer ends, even inside an entry, ends in two NULs
+// and counts nSize - 2; the names count a buffer they fill exactly as cut.
 TEST_F(ProfileTest, SectionCallsAnswerAsWindowsDoes) {
-    WriteFile("[S]\r\n  a = 1  \r\n; a comment\r\n\r\n\"q\"=\"x y\"\r\n plain text \r\n[T]\r\nb=2\r\n[s]\r\nc=3\r\n");
+    WriteFile("[S]\r\n  a = 1  \r\n; a comment\r\n\r\n\"q\"=\"x y\"\r\n plain text \r\n[T]\r\nb=2\r\n[s]\r\nc=3\r\n"
+              "[U]\r\nname1=val1\r\nname2=\r\nname3\r\nname4=val4\r\n");
     const std::string lines = "a=1\0\"q\"=\"x y\"\0plain text\0c=3\0\0"s;  // 30 bytes
-    const std::string names = "S\0T\0\0"s;
+    const std::string names = "S\0T\0U\0\0"s;
     struct Case {
         const char* what;
         const char* section;  // nullptr: the section names
@@ -336,14 +338,17 @@ TEST_F(ProfileTest, SectionCallsAnswerAsWindowsDoes) {
     } cases[] = {
         {"lines, room to spare", "s", 33, 29, lines + "xxx"},
         {"lines, exact fit", "S", 30, 29, lines},
-        {"lines, one byte short", "S", 29, 27, "a=1\0\"q\"=\"x y\"\0plain text\0\0\0\0\0"s},
+        {"lines, one byte short", "S", 29, 27, "a=1\0\"q\"=\"x y\"\0plain text\0c=\0\0"s},
         {"lines, room for the first", "S", 6, 4, "a=1\0\0\0"s},
-        {"lines, room for none", "S", 4, 2, "\0\0\0\0"s},
+        {"lines, cut inside the first", "S", 4, 2, "a=\0\0"s},
+        {"lines, cut inside the third", "U", 24, 22, "name1=val1\0name2=\0name\0\0"s},
         {"lines, two bytes", "S", 2, 0, "\0\0"s},
         {"lines, one byte", "S", 1, 0, "\0"s},
         {"no such section", "None", 2, 0, "\0\0"s},
-        {"names, room to spare", nullptr, 5, 4, names},
-        {"names, one byte short", nullptr, 4, 2, "S\0\0\0"s},
+        {"names, room to spare", nullptr, 8, 6, names + "x"},
+        {"names, exact fit", nullptr, 7, 5, names},
+        {"names, one byte short", nullptr, 6, 4, "S\0T\0\0\0"s},
+        {"names, cut inside a name", nullptr, 3, 1, "S\0\0"s},
     };
     for (const Case& c : cases) {
         char buffer[80];

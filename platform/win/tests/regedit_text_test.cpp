@@ -196,9 +196,19 @@ TEST_F(RegeditTextTest, ImportReadsTheTextAsRegeditDoes) {
          "\"a\"=hex:01,02,03\r\n\"b\"=\"x\"\r\n"},
         {"a comment after a value", head + "\"d\"=dword:00000010 ; sixteen\r\n\"s\"=\"x;y\" ;c\r\n\"h\"=hex:01 ;c\r\n",
          "\"d\"=dword:00000010\r\n\"h\"=hex:01\r\n\"s\"=\"x;y\"\r\n"},
-        {"expandable strings and lists get their NULs",
-         head + "\"e\"=hex(2):41,42\r\n\"l\"=hex(7):61,00,62\r\n\"m\"=hex(7):61,00\r\n\"n\"=hex(7):\r\n",
-         "\"e\"=hex(2):41,42,00\r\n\"l\"=hex(7):61,00,62,00,00\r\n\"m\"=hex(7):61,00,00\r\n\"n\"=hex(7):\r\n"},
+        {"expandable strings and lists without a NUL get one",
+         head + "\"e\"=hex(2):41,42\r\n\"l\"=hex(7):4c,69,6e,65\r\n\"m\"=hex(7):4c,69,6e,65,00\r\n\"n\"=hex(7):\r\n"
+                "\"o\"=hex(7):61,00,00\r\n\"x\"=hex(2):41,00,00\r\n",
+         "\"e\"=hex(2):41,42,00\r\n\"l\"=hex(7):4c,69,6e,65,00\r\n\"m\"=hex(7):4c,69,6e,65,00\r\n\"n\"=hex(7):\r\n"
+         "\"o\"=hex(7):61,00,00\r\n\"x\"=hex(2):41,00,00\r\n"},
+        {"comment lines start with ; or #, also inside a continuation",
+         head + "  # hash\r\n\"a\"=hex:01,\\\r\n # inside\r\n ; inside\r\n  02\r\n; ends in \\\r\n\"b\"=\"x\"\r\n",
+         "\"a\"=hex:01,02\r\n\"b\"=\"x\"\r\n"},
+        {"a comment after the backslash", head + "\"a\"=hex:25,5c,  \\  ;comment\r\n  26\r\n",
+         "\"a\"=hex:25,5c,26\r\n"},
+        {"a data line without the backslash ends the data", head + "\"a\"=hex:63,61,74,;comment\r\n\"b\"=\"x\"\r\n",
+         "\"a\"=hex:63,61,74\r\n\"b\"=\"x\"\r\n"},
+        {"blanks and tabs around @, = and the data", head + "\t@\t=\tdword:\t00000008\t\r\n", "@=dword:00000008\r\n"},
         {"lines ending in a CR alone", "REGEDIT4\r\r[HKEY_LOCAL_MACHINE\\T]\r\"a\"=\"b\"\r\"c\"=hex:01,\\\r  02\r",
          "\"a\"=\"b\"\r\n\"c\"=hex:01,02\r\n"},
         {"values after a deleted key go nowhere",
@@ -211,6 +221,51 @@ TEST_F(RegeditTextTest, ImportReadsTheTextAsRegeditDoes) {
         ASSERT_EQ(vpr::win::ImportRegistryText(c.text, &error), ERROR_SUCCESS) << c.what << ": " << error;
         EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\T"), key + c.values + "\r\n") << c.what;
     }
+}
+
+// A malformed line costs only its own value: the others are imported and
+// the line is named with its number.
+TEST_F(RegeditTextTest, AMalformedLineCostsOnlyItsOwnValue) {
+    const std::string head = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\T]\r\n\"first\"=\"1\"\r\n";  // lines 1-3
+    const std::string tail = "\"last\"=\"2\"\r\n";
+    const std::string imported = "\"first\"=\"1\"\r\n\"last\"=\"2\"\r\n";
+    struct Case {
+        const char* what;
+        std::string lines;  // from line 4
+        const char* skipped;
+        std::string values = "";  // when other than `imported`
+    } cases[] = {
+        {"no comma before the backslash", "\"v\"=hex:64,65,20\\\r\n  66\r\n", "line 4: hex data continued without a comma"},
+        {"a continued line starting with a comma", "\"v\"=hex:64,\\\r\n  ,65\r\n", "line 4: a continued line"},
+        {"a lone backslash inside continued data", "\"v\"=hex:64,\\\r\n\\\r\n  65\r\n", "line 4: a line holding only"},
+        {"the escape \\0 in a string", "\"v\"=\"a\\0b\"\r\n", "line 4: a string holds the escape"},
+        {"odd hex digits", "\"v\"=hex:0\r\n", "line 4: hex bytes"},
+        {"a broken key line, and its values", "[HKEY_LOCAL_MACHINE\\U\r\n\"u\"=\"x\"\r\n[HKEY_LOCAL_MACHINE\\T]\r\n",
+         "line 4: a key line must end with ]"},
+        {"the text ends inside continued data", "\"v\"=hex:64,\\\r\n", "line 4: the text ends inside continued hex data",
+         "\"first\"=\"1\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        Use((std::string("skip-") + std::to_string(&c - cases) + ".db").c_str());
+        bool endsInside = !c.values.empty();
+        std::string text = head + c.lines + (endsInside ? "" : tail);
+        std::string error;
+        std::vector<std::string> skipped;
+        ASSERT_EQ(vpr::win::ImportRegistryText(text, &error, &skipped), ERROR_SUCCESS) << c.what << ": " << error;
+        ASSERT_FALSE(skipped.empty()) << c.what;
+        EXPECT_EQ(skipped.front().rfind(c.skipped, 0), 0u) << c.what << ": " << skipped.front();
+        EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\T"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\T]\r\n" +
+                                                        (endsInside ? c.values : imported) + "\r\n")
+            << c.what;
+    }
+    // Lines of a key that was not read are named, each with its number.
+    Use("skip-key.db");
+    std::string error;
+    std::vector<std::string> skipped;
+    ASSERT_EQ(vpr::win::ImportRegistryText(head + "[HKEY_NOWHERE\\U]\r\n\"u\"=\"x\"\r\n", &error, &skipped),
+              ERROR_SUCCESS);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"line 4: unknown root key in [HKEY_NOWHERE\\U]",
+                                                 "line 5: a value of the key line 4 that was not read"}));
 }
 
 TEST_F(RegeditTextTest, MalformedTextsAndTextsBeyondWindowsLimitsChangeNothing) {

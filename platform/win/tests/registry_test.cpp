@@ -425,15 +425,19 @@ TEST_F(RegistryTest, StoreFaultsHaveCodesAndWords) {
     fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
 }
 
-// Strings get their terminating NUL; sizes and counts as Windows sets them.
+// Strings get their terminating NUL when the caller's text goes on with one;
+// sizes and counts as Windows sets them.
 TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "Exact");
     struct Written {
         const char* name;
         DWORD type;
-        std::string data;
+        std::string data;  // the caller's bytes; a NUL always follows them
         std::string stored;
+        int given = -1;  // the size passed (-1: the whole data)
     } written[] = {
+        {"cut", REG_SZ, "abcd"s, "abc"s, 3},
+        {"multi cut", REG_MULTI_SZ, "a\0b\0"s, "a\0b\0"s, 3},
         {"sz", REG_SZ, "abc"s, "abc\0"s},
         {"expand", REG_EXPAND_SZ, "%A%"s, "%A%\0"s},
         {"multi", REG_MULTI_SZ, "a\0b"s, "a\0b\0"s},
@@ -443,7 +447,7 @@ TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
     };
     for (const Written& w : written) {
         ASSERT_EQ(RegSetValueExA(key, w.name, 0, w.type, reinterpret_cast<const BYTE*>(w.data.data()),
-                                 static_cast<DWORD>(w.data.size())),
+                                 static_cast<DWORD>(w.given < 0 ? w.data.size() : w.given)),
                   ERROR_SUCCESS);
         char buffer[16];
         DWORD size = sizeof buffer;
@@ -467,13 +471,17 @@ TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
     EXPECT_EQ(RegQueryValueExA(key, "bare", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), ERROR_SUCCESS);
     EXPECT_EQ(std::string(buffer, 3), "abx");
 
-    // A missing value has no size.
+    // A missing value has no size; a caller's buffer keeps the size it gave.
     size = 99;
     EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(size, 0u);
+    size = 3;
+    EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(size, 3u);
 
     // Enumeration with a buffer too small: ERROR_MORE_DATA; the data size is
-    // told either way, the name's count only when the name fitted.
+    // told either way, and the name's count is left as given.
     struct Enumerated {
         const char* what;
         DWORD nameRoom;
@@ -483,12 +491,12 @@ TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
         DWORD dataCount;
     } enumerated[] = {
         {"both fit", 16, 16, ERROR_SUCCESS, 6, 3},  // index 1 is "binary", "abc"
-        {"data too small", 16, 2, ERROR_MORE_DATA, 6, 3},
+        {"data too small", 16, 2, ERROR_MORE_DATA, 16, 3},
         {"name too small", 6, 16, ERROR_MORE_DATA, 6, 3},
         {"name too small, no data buffer", 3, 0, ERROR_MORE_DATA, 3, 3},
     };
     for (const Enumerated& e : enumerated) {
-        char name[16];
+        char name[16] = "untouched";
         BYTE data[16];
         DWORD nameCount = e.nameRoom, dataCount = e.dataRoom, type = 0;
         LONG result = RegEnumValueA(key, 1, name, &nameCount, nullptr, &type, e.dataRoom ? data : nullptr, &dataCount);
@@ -498,6 +506,8 @@ TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
         EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY)) << e.what;
         if (result == ERROR_SUCCESS) {
             EXPECT_STREQ(name, "binary");
+        } else if (e.nameRoom > 6) {
+            EXPECT_NE(std::string(name, 6), "binary") << e.what;  // the name's buffer untouched
         }
     }
     RegCloseKey(key);
@@ -505,6 +515,15 @@ TEST_F(RegistryTest, ValuesAndSizesAsWindowsAnswers) {
 
 TEST_F(RegistryTest, KeyCallsAsWindowsAnswers) {
     HKEY parent = Create(HKEY_LOCAL_MACHINE, "Keys");
+    // A predefined root with no subkey answers with the root's own handle.
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        HKEY root = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, none, 0, KEY_READ, &root), ERROR_SUCCESS);
+        EXPECT_EQ(root, HKEY_CURRENT_USER);
+        root = nullptr;
+        EXPECT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, none, &root), ERROR_SUCCESS);
+        EXPECT_EQ(root, HKEY_LOCAL_MACHINE);
+    }
     // No subkey opens the key itself, in a handle of its own.
     for (const char* none : {static_cast<const char*>(nullptr), ""}) {
         HKEY same = nullptr;
@@ -551,30 +570,30 @@ TEST_F(RegistryTest, KeyCallsAsWindowsAnswers) {
     RegCloseKey(parent);
 }
 
-// RegQueryInfoKeyA's longest lengths: bytes of the ANSI text on 95, bytes of
-// UTF-16 on NT, where the registry keeps text that way.
+// RegQueryInfoKeyA's longest lengths: names in characters; data in bytes of
+// the ANSI text on 95, of UTF-16 on NT, where the registry keeps text that way.
 TEST_F(RegistryTest, LongestLengthsCountAsEachPlatformStores) {
     struct Case {
         vpr::machine::Platform platform;
         DWORD subKey, keyClass, valueName, value;
     } cases[] = {
-        {vpr::machine::Platform::Win95, 7, 3, 5, 7},
-        {vpr::machine::Platform::NT4, 8, 4, 6, 10},
+        {vpr::machine::Platform::Win95, 3, 3, 2, 7},
+        {vpr::machine::Platform::NT4, 3, 4, 2, 10},
     };
     for (const Case& c : cases) {
         vpr::testing::TempMachine machine(c.platform);
         vpr::win::SetRegistryFile((dir_ / (std::to_string(static_cast<int>(c.platform)) + ".db")).string());
         HKEY key = Create(HKEY_LOCAL_MACHINE, "Lengths");
         HKEY child = nullptr;
-        // "Bé😀": 7 bytes of UTF-8, four UTF-16 units.
+        // "Bé😀": three characters, 7 bytes of UTF-8, four UTF-16 units.
         ASSERT_EQ(RegCreateKeyExA(key, "B\xC3\xA9\xF0\x9F\x98\x80", 0, const_cast<char*>("C\xC3\xA9"), 0, KEY_ALL_ACCESS,
                                   nullptr, &child, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(child);
-        RegCloseKey(Create(key, "abc"));
+        RegCloseKey(Create(key, "ab"));
         ASSERT_EQ(RegSetValueExA(key, "V\xF0\x9F\x98\x80", 0, REG_SZ, reinterpret_cast<const BYTE*>("\xC3\xA9xyz"), 6),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, "bin", 0, REG_BINARY, reinterpret_cast<const BYTE*>("1234567"), 7),
+        ASSERT_EQ(RegSetValueExA(key, "b", 0, REG_BINARY, reinterpret_cast<const BYTE*>("1234567"), 7),
                   ERROR_SUCCESS);
         DWORD subKey = 0, keyClass = 0, valueName = 0, value = 0;
         ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &subKey, &keyClass, nullptr, &valueName,

@@ -23,6 +23,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vpr/win/error.h"
 #include "vpr/win/types.h"
@@ -122,12 +123,15 @@ LONG SetRegistryKeyDeniedAccess(HKEY root, const char* subKey, REGSAM denied);
 // columns going on in the next after ",\" and two blanks. Import reads such
 // text as regedit does (src/regedit_parser.h tells the rules: "[-key]"
 // deletions, "name"=- value deletions, comments, continued lines, Windows'
-// limits on names and depth) and applies it in one transaction: a text with
-// an error changes nothing and `error` tells the line and what is wrong.
+// limits on names and depth) and applies it in one transaction. A malformed
+// line costs only its own value: it is left out and named, with its line
+// number, in `skipped`; without `skipped` such a text is refused whole. A
+// text Windows refuses whole (no header, names or depths past its limits)
+// changes nothing, and `error` tells the line and what is wrong.
 LONG ExportRegistryText(const char* key, std::string* text);
-LONG ImportRegistryText(const std::string& text, std::string* error);
+LONG ImportRegistryText(const std::string& text, std::string* error, std::vector<std::string>* skipped = nullptr);
 // Reads REGEDIT4 text without applying it: false, with the error that
-// ImportRegistryText would give, when the text would be refused.
+// ImportRegistryText without `skipped` would give, when the text would be refused.
 bool CheckRegistryText(std::string_view text, std::string* error);
 // Exports to a host file, written whole or not at all: on failure `error`
 // says why and the file is as it was.
