@@ -244,8 +244,12 @@ public:
                 text = vpr::com::PathFromIdList(AsList(absolute)).value_or("");
                 if (text.empty() && items.empty()) text = DesktopDirectoryPath();
             }
-        } else {
+        } else if (IsOwnItem(list, absolute)) {
             text = DisplayName(state_, absolute);
+        } else {
+            // Neither a file nor an entry of the desktop: it has no name
+            // here (asking DisplayName would come back to this folder).
+            return E_INVALIDARG;
         }
         name->uType = STRRET_CSTR;
         size_t count = std::min(text.size(), sizeof(name->cStr) - 1);
@@ -274,6 +278,15 @@ public:
     IdListBytes Absolute(LPCITEMIDLIST relative) const { return AbsoluteItemList(location_, relative); }
 
 private:
+    // An item this folder holds: a file or directory, or (on the desktop) a
+    // name space's entry.
+    bool IsOwnItem(LPCITEMIDLIST relative, const IdListBytes& absolute) const {
+        auto items = vpr::com::IdListItems(relative);
+        if (items.empty()) return true;
+        if (IsDesktop() && vpr::com::NameSpaceItemClass(items[0])) return true;
+        return vpr::com::PathFromIdList(AsList(absolute)).has_value();
+    }
+
     ShellHost::State& state_;
     IdListBytes location_;
 };

@@ -177,7 +177,7 @@ void ShowOwnMenu(ShellHost::State& state, const IdListBytes& item, HWND owner, P
     DestroyMenu(popup);
     std::string error;
     switch (command) {
-    case kOpen: OpenItem(state, item, browser, &error); break;
+    case kOpen: OpenItemForPerson(state, item, owner, browser); break;
     case kExplore: OpenBrowser(state, item, true, &error); break;
     case kDelete: DeleteItem(state, item, owner, &error); break;
     case kRename: if (startRename) startRename(); break;
@@ -255,6 +255,13 @@ bool OpenItem(ShellHost::State& state, const IdListBytes& item, IShellBrowser* b
         }
         auto target = ShortcutTarget(*path, error);
         if (!target) return false;
+        // A target that is neither a file nor an item of a name space known
+        // here has no name, and nothing could open it.
+        if (DisplayName(state, *target).empty()) {
+            *error = "cannot open " + path->substr(path->find_last_of('\\') + 1) +
+                     ": its target is no file and no item of a registered name space";
+            return false;
+        }
         // A shortcut opens its target: a folder in a browser of its own.
         if (IsOwnFolder(*target)) return Browse(state, *target, nullptr, false, error);
         if (IsOwnItem(*target)) {
@@ -264,6 +271,14 @@ bool OpenItem(ShellHost::State& state, const IdListBytes& item, IShellBrowser* b
         return InvokeDefault(state, *target, nullptr, error);
     }
     return InvokeDefault(state, item, browser, error);
+}
+
+void OpenItemForPerson(ShellHost::State& state, const IdListBytes& item, HWND owner, IShellBrowser* browser) {
+    std::string error;
+    if (OpenItem(state, item, browser, &error)) return;
+    state.openFailure = error;
+    // Opening may have closed the window the item was shown in.
+    MessageBoxA(IsWindow(owner) ? owner : state.desktop, error.c_str(), "Explorer", MB_OK | MB_ICONSTOP);
 }
 
 void ShowItemMenu(ShellHost::State& state, const IdListBytes& item, HWND owner, POINT screen, IShellBrowser* browser,

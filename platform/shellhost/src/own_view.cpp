@@ -122,9 +122,8 @@ private:
 
     void OnOpen(int row) {
         if (!ValidRow(row)) return;
-        std::string error;
         IdListBytes item = rows_[row];  // opening may fill the list again
-        OpenItem(state_, item, browser_, &error);
+        OpenItemForPerson(state_, item, list_, browser_);
     }
 
     void OnMenu(int row, POINT at) {

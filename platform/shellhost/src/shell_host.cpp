@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 #include <cstring>
 
 #include "shell_host_state.h"
@@ -369,6 +370,8 @@ HRESULT ShellHost::LoadInProc(REFCLSID clsid) {
 }
 
 std::vector<std::string> ShellHost::Loaded() const { return state_->loaded; }
+
+std::string ShellHost::TakeOpenFailure() { return std::exchange(state_->openFailure, std::string()); }
 
 std::vector<std::string> ShellHost::Unloaded() const {
     TakeFreed(*state_);

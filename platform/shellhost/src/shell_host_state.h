@@ -48,6 +48,7 @@ struct ShellHost::State {
     std::vector<std::string> unloaded;
     std::vector<vpr::com::ChangeNotification> notifications;
     bool viewStateFails = false;
+    std::string openFailure;  // why the last open a person asked for failed
 
     std::mutex lock;
     std::deque<vpr::com::ChangeNotification> pending;  // GUARDED_BY(lock)
@@ -85,6 +86,9 @@ HWND ViewList(HWND viewWindow);
 // Opens it: a folder in the browser (a new one from the desktop), a
 // shortcut by its target, an item of a name space by its default command.
 bool OpenItem(ShellHost::State& state, const vpr::com::IdListBytes& item, IShellBrowser* browser, std::string* error);
+// Opens the item as a person asked from a view: what failed is said in a
+// message box over `owner` and kept for ShellHost::TakeOpenFailure.
+void OpenItemForPerson(ShellHost::State& state, const vpr::com::IdListBytes& item, HWND owner, IShellBrowser* browser);
 // Shows the item's context menu at a screen point and carries out what is
 // chosen: the name space's own menu (IContextMenu2) for its items, the
 // shell's for its own. `startRename` opens the item's label for editing.

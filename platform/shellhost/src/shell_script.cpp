@@ -371,10 +371,12 @@ private:
         out_ << "selected\n";
     }
 
-    // A double click on a row; in the tree pane a click browses.
+    // A double click on a row; in the tree pane a click browses. What the
+    // shell's own view could not open is an error.
     void Open(const std::string& name) {
         auto shown = Find(name);
         if (!shown) return;
+        host_.TakeOpenFailure();
         if (shown->listed) {
             std::string error;
             if (!host_.OpenListed(Active(), shown->list, &error)) return session_.Error(error);
@@ -384,6 +386,8 @@ private:
             ui::DoubleClickItem(shown->control, shown->item);
         }
         host_.Pump();
+        std::string failure = host_.TakeOpenFailure();
+        if (!failure.empty()) return session_.Error(failure);
         out_ << "opened " << name << "\n";
     }
 
@@ -721,6 +725,18 @@ private:
         return path;
     }
 
+    // A shortcut's target as `shortcuts` prints it: a path, or a list from
+    // a name space's entry; a list that starts elsewhere names no path.
+    static std::string TargetText(const vpr::com::ShellLink& link) {
+        if (link.idList.size() <= 2) return vpr::com::ShellLinkTargetPath(link);
+        auto list = reinterpret_cast<LPCITEMIDLIST>(link.idList.data());
+        auto items = vpr::com::IdListItems(list);
+        const auto* first = reinterpret_cast<const uint8_t*>(items[0]);
+        bool fromRoot = items[0]->mkid.cb > 2 && first[2] == vpr::com::kRootItemKind;
+        if (!fromRoot && !vpr::com::NameSpaceItemClass(items[0])) return "(no path: its target is no file-system item)";
+        return vpr::com::IdListText(list);
+    }
+
     void Shortcuts() {
         const std::string path = DesktopDirectory();
         WIN32_FIND_DATAA data;
@@ -734,10 +750,7 @@ private:
                 out_ << "  " << data.cFileName << " -> (" << error << ")\n";
                 continue;
             }
-            std::string target = link.idList.size() > 2
-                                     ? vpr::com::IdListText(reinterpret_cast<LPCITEMIDLIST>(link.idList.data()))
-                                     : vpr::com::ShellLinkTargetPath(link);
-            out_ << "  " << data.cFileName << " -> " << target << "\n";
+            out_ << "  " << data.cFileName << " -> " << TargetText(link) << "\n";
         } while (FindNextFileA(find, &data));
         FindClose(find);
     }

@@ -279,12 +279,12 @@ void RegisterPropertySheetHandler() {
     RegCloseKey(handle);
 }
 
-void WriteDesktopFile(const std::string& name) {
+void WriteDesktopFile(const std::string& name, const std::string& content = "notes") {
     HANDLE file = CreateFileA(("C:\\WINDOWS\\Desktop\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    WriteFile(file, "notes", 5, &written, nullptr);
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
 }
 
@@ -627,6 +627,81 @@ TEST(ShellScript, AFolderWithoutAViewIsListedAndUsedThroughItsItems) {
     EXPECT_TRUE(browsers.back()->Viewless());
     EXPECT_EQ(browsers.back()->ViewWindow(), nullptr);
     host.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a whole file, given as hex.
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+void WriteDesktopShortcut(const std::string& name, const vpr::com::ShellLink& link) {
+    std::string error;
+    ASSERT_TRUE(vpr::com::WriteShellLinkFile("C:\\WINDOWS\\Desktop\\" + name, link, &error)) << error;
+}
+
+// Shortcuts the shell cannot open: a target that is no file and no item of
+// a registered name space (an item of another kind alone, as in this 89-byte
+// file; a name-space entry of GUID_NULL or of a class nobody registered), a
+// file that is no shortcut and one to a file. Each open is refused with the
+// shell's message and is an error of the script; the shell goes on.
+TEST(ShellScript, ShortcutsThatCannotBeOpenedAreRefusedWithAMessage) {
+    vpr::testing::TempMachine machine;
+    RegisterTestExtension();
+    WriteDesktopFile("Hello.lnk", FromHex("4c0000000114020000000000c0000000000000460100000020000000000000000000000000000000"
+                                          "0000000000000000000000000000000000000000010000000000000000000000000000000b000900"
+                                          "770068656c6c6f0000"));
+    vpr::com::ShellLink link;
+    link.idList = vpr::com::NameSpaceIdList(GUID_NULL);
+    WriteDesktopShortcut("Null.lnk", link);
+    link.idList = vpr::com::NameSpaceIdList({0x7E57E570, 0x1111, 0x4222, {0x83, 0x33, 0, 0, 0, 0, 0, 0x99}});
+    WriteDesktopShortcut("Unknown.lnk", link);
+    WriteDesktopFile("Broken.lnk");
+    WriteDesktopFile("Notes.txt");
+    WriteDesktopShortcut("Notes.lnk", vpr::com::ShellLinkToPath("C:\\WINDOWS\\Desktop\\Notes.txt"));
+    std::istringstream in(
+        "answer ok\n"
+        "open Hello.lnk\n"
+        "answer ok\n"
+        "open Null.lnk\n"
+        "answer ok\n"
+        "open Unknown.lnk\n"
+        "answer ok\n"
+        "open Broken.lnk\n"
+        "open Notes.lnk\n"
+        "shortcuts\n"
+        "open Test Folder\n"
+        "list\n");
+    std::ostringstream out;
+    ShellHost host;
+    EXPECT_EQ(RunShellScript(host, in, out, false), 1);
+    const std::string refused = ": its target is no file and no item of a registered name space\n";
+    const std::string broken = "C:\\WINDOWS\\Desktop\\Broken.lnk: not a shortcut: the header is not 76 bytes";
+    EXPECT_EQ(out.str(),
+              "shell started\n"
+              "message Explorer: cannot open Hello.lnk" + refused + "answered ok\n"
+              "error: cannot open Hello.lnk" + refused +
+              "message Explorer: cannot open Null.lnk" + refused + "answered ok\n"
+              "error: cannot open Null.lnk" + refused +
+              "message Explorer: cannot open Unknown.lnk" + refused + "answered ok\n"
+              "error: cannot open Unknown.lnk" + refused +
+              "message Explorer: " + broken + "\nanswered ok\n"
+              "error: " + broken + "\n"
+              "error: unexpected message box \"Explorer\" (no program opens C:\\WINDOWS\\Desktop\\Notes.txt)\n"
+              "error: no program opens C:\\WINDOWS\\Desktop\\Notes.txt\n"
+              "  Broken.lnk -> (" + broken + ")\n"
+              "  Hello.lnk -> (no path: its target is no file-system item)\n"
+              "  Notes.lnk -> C:\\WINDOWS\\Desktop\\Notes.txt\n"
+              "  Null.lnk -> ::{00000000-0000-0000-0000-000000000000}\n"
+              "  Unknown.lnk -> ::{7E57E570-1111-4222-8333-000000000099}\n"
+              "opened Test Folder\n"
+              "  Alpha\n"
+              "  Beta\n");
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ public:
     void ShowListedMenu(Browser* browser, const vpr::com::IdListBytes& item);
     bool ShowListedProperties(Browser* browser, const vpr::com::IdListBytes& item, std::string* error);
 
+    // Why the last item a person opened in one of the shell's own views (the
+    // desktop, a directory) did not open, as its message box said; empty
+    // when it opened. Taking it empties it.
+    std::string TakeOpenFailure();
+
     // The text of a command of the item's context menu now shown, as its
     // menu gives it (GetCommandString): owner-drawn entries show none.
     std::string MenuCommandText(UINT command);
