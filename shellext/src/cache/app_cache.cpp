@@ -88,29 +88,46 @@ CAppCache::CAppCache(CShellAppLibrary* pLibrary) : m_pLibrary(pLibrary), m_items
         m_logins.Copy(logins);
     }
     m_hThread = CreateThread(nullptr, 0, WorkerThread, this, 0, &m_dwThreadId);
-    if (m_hThread) SetThreadPriority(m_hThread, THREAD_PRIORITY_BELOW_NORMAL);
+    if (m_hThread)
+        SetThreadPriority(m_hThread, THREAD_PRIORITY_BELOW_NORMAL);
+    else
+        m_bHandOver = TRUE;  // no worker will end to take anything over
 }
 
 CAppCache::~CAppCache() {
-    Stop();
+    // The object goes: a worker still running must end first.
+    if (!Stop()) {
+        WaitForSingleObject(m_hThread, INFINITE);
+        Stop();
+    }
     CloseHandle(m_hRefreshed);
     CloseHandle(m_hFirstRefreshed);
     CloseHandle(m_hInterrupt);
 }
 
-void CAppCache::Stop() {
-    // The worker may be inside the library with the node list it is
-    // building; nothing is freed until it has ended.
+BOOL CAppCache::Stop() {
     m_bStop = TRUE;
     SetEvent(m_hInterrupt);
-    if (m_hThread) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
-    }
     // Waiters for a refresh that will not come go on.
     SetEvent(m_hFirstRefreshed);
     SetEvent(m_hRefreshed);
+    if (m_hThread && GetCurrentThreadId() != m_dwThreadId) {
+        // The limit counts from the first call, so that stopping and then
+        // disposing of a hung worker waits once.
+        if (!m_bStopStarted) {
+            m_dwStopStart = GetTickCount();
+            m_bStopStarted = TRUE;
+        }
+        const DWORD elapsed = GetTickCount() - m_dwStopStart;
+        const DWORD wait = elapsed < kCacheStopMs ? kCacheStopMs - elapsed : 0;
+        // The worker may be inside the library with the node list it is
+        // building: nothing is freed while it runs.
+        if (WaitForSingleObject(m_hThread, wait) != WAIT_OBJECT_0) return FALSE;
+    }
+    if (m_hThread) {
+        CloseHandle(m_hThread);
+        m_hThread = nullptr;
+    }
     CFolderNode* nodes;
     {
         CCacheLock::Scope scope(m_lock);
@@ -120,6 +137,18 @@ void CAppCache::Stop() {
     }
     DeleteNodes(nodes);
     if (m_bPersonalChanged.exchange(FALSE)) WriteNRDFolders();
+    return TRUE;
+}
+
+void CAppCache::Dispose(CAppCache* cache, CShellAppLibrary* library) {
+    if (cache) {
+        cache->Stop();
+        cache->m_pHandedLibrary = library;
+        // The worker is still held up: it deletes both when it ends.
+        if (!cache->m_bHandOver.exchange(TRUE)) return;
+    }
+    delete cache;
+    delete library;
 }
 
 void CAppCache::DeleteNodes(CFolderNode* first) {
@@ -135,7 +164,15 @@ void CAppCache::DeleteNodes(CFolderNode* first) {
 DWORD WINAPI CAppCache::WorkerThread(LPVOID param) {
     // Texts and resources of this module, not of the host program.
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    static_cast<CAppCache*>(param)->RunWorker();
+    auto* cache = static_cast<CAppCache*>(param);
+    cache->RunWorker();
+    // Disposed of while this worker was held up: the cache and the binding
+    // are this thread's to delete.
+    if (cache->m_bHandOver.exchange(TRUE)) {
+        CShellAppLibrary* library = cache->m_pHandedLibrary;
+        delete cache;
+        delete library;
+    }
     return 0;
 }
 

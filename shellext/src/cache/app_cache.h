@@ -26,18 +26,29 @@ class CFolderNode;
 #define CACHE_CONFIG_NO_TIMED_REFRESH 0x4u   // no refresh on the timer
 #define CACHE_CONFIG_NO_PERSONAL 0x400u      // no personal folders
 
+// How long stopping the cache waits for its worker.
+constexpr DWORD kCacheStopMs = 5000;
+
 class CAppCache {
 public:
     // Reads the login list and starts the worker; `pLibrary` is the binding
     // every library call goes through and outlives the cache.
     explicit CAppCache(CShellAppLibrary* pLibrary);
-    // Stops the cache (see Stop) and closes its events.
+    // Stops the cache, waiting for the worker however long it takes (see
+    // Dispose for a cache whose worker may hang), and closes its events.
     virtual ~CAppCache();
-    // Stops the worker and waits for it to end before anything it may use is
-    // freed; then frees the nodes and releases the map's items. The object
-    // stays usable: lookups find nothing and waits for a refresh return, so
-    // a user-interface thread still inside a lookup is safe. Runs once.
-    void Stop() EXCLUDES(m_lock);
+    // Stops the worker and waits for it to end, kCacheStopMs at most from
+    // the first call, before anything it may use is freed; then frees the
+    // nodes and releases the map's items. A worker still inside a library
+    // call then keeps all of it: nothing is freed and the answer is FALSE.
+    // The object stays usable: lookups find nothing new and waits for a
+    // refresh return, so a user-interface thread still inside a lookup is
+    // safe.
+    BOOL Stop() EXCLUDES(m_lock);
+    // Stops the cache and deletes it with the library binding it uses. A
+    // worker that has not ended within the stop's limit is handed both and
+    // deletes them when it ends, so that the module's shutdown goes on.
+    static void Dispose(CAppCache* cache, CShellAppLibrary* library);
     CAppCache(const CAppCache&) = delete;
     CAppCache& operator=(const CAppCache&) = delete;
 
@@ -139,6 +150,11 @@ private:
 
     HANDLE m_hThread = nullptr;
     DWORD m_dwThreadId = 0;
+    BOOL m_bStopStarted = FALSE;  // Stop was called; its limit counts from
+    DWORD m_dwStopStart = 0;      // the tick count of the first call
+    // Set by the first of the worker's end and Dispose; the second deletes.
+    std::atomic<BOOL> m_bHandOver{FALSE};
+    CShellAppLibrary* m_pHandedLibrary = nullptr;  // the binding Dispose handed over
     HANDLE m_hRefreshed = nullptr;       // pulsed after every completed rebuild
     HANDLE m_hFirstRefreshed = nullptr;  // set by the first completed rebuild; stays set
     HANDLE m_hInterrupt = nullptr;       // makes the worker start a new cycle (and stop)

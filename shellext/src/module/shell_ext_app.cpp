@@ -255,10 +255,11 @@ void CShellExtApp::CleanUp() {
     // thread only (refills, the timer, drops): they are torn down there,
     // while the cache they read still runs.
     StopTray();
-    // The cache stops its worker and waits for it before it frees anything
-    // the worker uses. The object itself stays until the module is released
-    // (ReleaseServices): a user-interface thread may still be inside one of
-    // its lookups, which now find nothing.
+    // The cache stops its worker and waits for it, at most its limit, before
+    // it frees anything the worker uses: a library call that hangs does not
+    // hold up the shutdown. The object itself stays until the module is
+    // released (ReleaseServices): a user-interface thread may still be
+    // inside one of its lookups, which now find nothing.
     if (m_pCache) m_pCache->Stop();
 }
 
@@ -320,10 +321,11 @@ void CShellExtApp::ReleaseServices() {
     CleanUp();
     CAppCache* cache = m_pCache;
     m_pCache = nullptr;
-    delete cache;
     CShellAppLibrary* library = m_pLibrary;
     m_pLibrary = nullptr;
-    delete library;
+    // A worker of the cache still inside the library takes the cache and the
+    // binding along and deletes them when it ends.
+    CAppCache::Dispose(cache, library);
     if (m_hWakeEvent) CloseHandle(m_hWakeEvent);
     if (m_hShutdownEvent) CloseHandle(m_hShutdownEvent);
     m_hWakeEvent = m_hShutdownEvent = nullptr;

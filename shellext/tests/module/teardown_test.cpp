@@ -1,7 +1,8 @@
 // Stopping the module while the cache's worker is held inside the launcher
-// library: the watcher's clean-up waits for the worker, the module cannot be
-// unloaded while a thread of it runs, and the module's exit does not free
-// what that thread still uses (it leaves the rest to the watcher).
+// library: the watcher's clean-up waits for the worker (5000 ms at most), the
+// module cannot be unloaded while the watcher runs, and the module's exit
+// does not free what a thread still uses (it leaves the rest to the watcher,
+// and the cache with its binding to a worker that has not ended).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,18 +71,19 @@ TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
     ASSERT_TRUE(app.StartWatcher());
 
     // The loader's stop: the watcher clears the running flag and stops the
-    // cache, which waits for its worker.
+    // cache, which waits for its worker (the one timed wait then).
     SetEvent(app.m_hShutdownEvent);
     Until([&] { return !app.m_bRunning; });
+    clock->WaitForTimedWaiters(1);
     EXPECT_EQ(app.m_nLiveObjects, 0);
     EXPECT_EQ(app.CanUnloadNow(), S_FALSE);
 
     // The shell unloads the module anyway (as at the end of its process):
     // the exit waits its 2000 ms for the watcher, then leaves the cache and
-    // the library binding to it, and sets the "left" event.
-    size_t waiting = clock->TimedWaiters();
+    // the library binding to it, and sets the "left" event; the watcher's
+    // wait for the worker has 3000 ms left.
     std::thread mover([&] {
-        clock->WaitForTimedWaiters(waiting + 1);
+        clock->WaitForTimedWaiters(2);
         clock->Advance(2000);
     });
     app.ExitInstance();
@@ -98,6 +100,60 @@ TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
     EXPECT_EQ(app.m_pLibrary, nullptr);
     EXPECT_EQ(app.m_hShutdownEvent, nullptr);
     EXPECT_EQ(app.CanUnloadNow(), S_OK);
+    CloseHandle(left);
+    vpr::win::SetClock(nullptr);
+}
+
+// A library call that never returns: the watcher's stop of the cache gives
+// up after 5000 ms, the watcher ends, the module may be unloaded and its exit
+// sets the "left" event; the worker keeps the cache and the binding and,
+// should the call return after all, deletes them.
+TEST_F(Teardown, AWorkerHeldInTheLibraryDoesNotHoldUpTheShutdown) {
+    auto clock = std::make_shared<vpr::win::ManualClock>();
+    vpr::win::SetClock(clock);
+
+    CShellExtApp app;
+    app.m_hWakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    app.m_hShutdownEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    app.m_hLeftEvent = CreateEventA(nullptr, TRUE, FALSE, kLeftEventName);
+    HANDLE left = OpenEventA(SYNCHRONIZE, FALSE, kLeftEventName);
+    ASSERT_NE(left, nullptr);
+    app.m_pLibrary = new CShellAppLibrary;
+    ASSERT_TRUE(app.m_pLibrary->IsLoaded());
+    Entry<ScriptResetFn>("ScriptReset")();
+    Entry<ScriptHoldFn>("ScriptHold")(TRUE);
+    app.m_pCache = new CAppCache(app.m_pLibrary);
+    Entry<ScriptWaitHeldFn>("ScriptWaitHeld")();  // the worker is inside KMAPPGetFoldersEx
+    ASSERT_TRUE(app.StartWatcher());
+
+    // Once the watcher has begun to stop, its wait for the worker is the one
+    // timed wait: 1 ms short of the limit it still waits.
+    SetEvent(app.m_hShutdownEvent);
+    Until([&] { return !app.m_bRunning; });
+    clock->WaitForTimedWaiters(1);
+    clock->Advance(kCacheStopMs - 1);
+    EXPECT_EQ(clock->TimedWaiters(), 1u);
+    clock->Advance(1);
+    EXPECT_EQ(clock->TimedWaiters(), 0u);
+    Until([&] { return !app.IsWatcherRunning(); });
+    EXPECT_EQ(app.CanUnloadNow(), S_OK);
+
+    app.ExitInstance();
+    EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(app.m_pCache, nullptr);
+    EXPECT_EQ(app.m_pLibrary, nullptr);
+
+    // The call returns after all: the worker deletes the cache, then the
+    // binding, whose release unloads the library (the test holds it while it
+    // runs code of it).
+    static std::atomic<bool> unloaded;
+    unloaded = false;
+    Entry<ScriptOnDetachFn>("ScriptOnDetach")([] { unloaded = true; });
+    HMODULE held = LoadLibraryA(kLibrary);
+    ASSERT_NE(held, nullptr);
+    Entry<ScriptReleaseFn>("ScriptRelease")();
+    FreeLibrary(held);
+    Until([&] { return unloaded.load(); });
     CloseHandle(left);
     vpr::win::SetClock(nullptr);
 }

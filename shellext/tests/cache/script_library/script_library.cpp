@@ -125,6 +125,16 @@ void ScriptWaitHeld() {
 
 void ScriptRelease() { ScriptHold(FALSE); }
 
+// Called from the library's unloading; set by the tests.
+void (*g_onDetach)() = nullptr;
+
+void ScriptOnDetach(void (*detached)()) { g_onDetach = detached; }
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH && g_onDetach) g_onDetach();
+    return TRUE;
+}
+
 LONG ScriptLiveLists() {
     Script& s = TheScript();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -30,6 +30,8 @@ typedef void (*ScriptSetInstalledFn)(LPCSTR application, BOOL installed);
 typedef void (*ScriptHoldFn)(BOOL hold);
 typedef void (*ScriptWaitHeldFn)();
 typedef void (*ScriptReleaseFn)();
+// The library calls `detached` when it is unloaded (DLL_PROCESS_DETACH).
+typedef void (*ScriptOnDetachFn)(void (*detached)());
 // Folder lists handed out and not yet freed.
 typedef LONG (*ScriptLiveListsFn)();
 // What the next launches answer: result, detail code, the text written into
