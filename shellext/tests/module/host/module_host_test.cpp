@@ -4,6 +4,7 @@
 // test's thread, on a clock the test moves by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host_fixture.h"
@@ -224,10 +225,18 @@ TEST_F(ModuleHostTest, TheJunctionFollowsTheStartMenuAndTheShutdownEventStopsThe
     factory->Release();
     ASSERT_TRUE(host_->PumpUntil([&] { return CanUnloadNow() == S_OK; }, 60000));
 
-    // The shell unloads it on its next round; unloading sets the second event.
+    // The shell unloads it on its next round (other classes, such as the
+    // shell link's, may go in that round or an earlier one); unloading sets
+    // the second event.
+    const std::string extension = vpr::com::GuidText(kExtension);
+    auto unloaded = [&] {
+        auto classes = host_->Unloaded();
+        return std::count(classes.begin(), classes.end(), extension);
+    };
+    EXPECT_EQ(unloaded(), 0);
     clock_->Advance(kWatchCycle);
-    ASSERT_TRUE(host_->PumpUntil([&] { return !host_->Unloaded().empty(); }, 60000));
-    EXPECT_EQ(host_->Unloaded(), std::vector<std::string>{vpr::com::GuidText(kExtension)});
+    ASSERT_TRUE(host_->PumpUntil([&] { return unloaded() > 0; }, 60000));
+    EXPECT_EQ(unloaded(), 1);
     EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     CloseHandle(left);
     CloseHandle(shutdown);
