@@ -377,6 +377,18 @@ TEST_F(MachineCommandTest, ErrorsExitNonZeroWithAMessage) {
               std::string::npos);
 }
 
+// The help names every command the program takes.
+TEST_F(MachineCommandTest, HelpNamesEveryCommand) {
+    std::string help;
+    ASSERT_EQ(Run("--help", &help), 0);
+    for (const char* command : {"create", "show", "set", "reg", "copy", "mkdir", "ini", "reboot", "logon"}) {
+        EXPECT_NE(help.find(std::string("\n  ") + command + " "), std::string::npos) << command << " in\n" << help;
+        std::string out;
+        Run(std::string(command) + " --machine " + (dir_ / "none").string(), &out);
+        EXPECT_EQ(out.find("unknown command"), std::string::npos) << command << ": " << out;
+    }
+}
+
 // A log-on starts the "load" and "run" programs of win.ini, each a command
 // line of a comma-separated list; --wait reports how each ended.
 TEST_F(MachineCommandTest, LogonStartsTheLoadAndRunPrograms) {

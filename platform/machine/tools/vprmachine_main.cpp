@@ -55,7 +55,11 @@ constexpr const char* kUsage =
     "      restarts the machine: carries out the file operations left for the next\n"
     "      start (NT: PendingFileRenameOperations; 95: WININIT.INI [rename]) in\n"
     "      order and records the restart in the journal; an operation that fails\n"
-    "      is reported and dropped, the others still run (exit status 1)\n";
+    "      is reported and dropped, the others still run (exit status 1)\n"
+    "  logon [--machine DIR] [--wait]\n"
+    "      logs the user on: starts the programs of win.ini's [windows] \"load\"\n"
+    "      (minimised) and \"run\" lists; with --wait waits for each and says how\n"
+    "      it ended (exit status 1 when one cannot start or ends non-zero)\n";
 
 int Fail(const std::string& message) {
     std::cerr << "vprmachine: " << message << "\n";
