@@ -1,8 +1,8 @@
 // The cache over the real launcher library and two directory trees: the
-// nodes in tree order with the personal node last, the flags of keys, a
-// login change rebuilding, a Force Run application started once by the
-// schedule check, and an application of a personal folder launched through
-// the tree it comes from.
+// nodes in tree order with the personal node last (a tree attached twice is
+// one), the flags of keys, application items, a login change rebuilding, a
+// Force Run application started once by the schedule check, and an
+// application of a personal folder launched through the tree it comes from.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,7 +14,9 @@
 
 #include "cache/folder_node.h"
 #include "cache_fixture.h"
+#include "items/folder_item.h"
 #include "vpr/directory/client.h"
+#include "vpr/directory/trees.h"
 #include "vpr/testing/temp_tree.h"
 #include "vpr/user/ui_driver.h"
 
@@ -143,6 +145,51 @@ TEST_F(TreeCacheTest, RecordsAndItemsOfKeys) {
     EXPECT_EQ(cache->GetItemAttributes(""), 0x21040044u);
     EXPECT_EQ(cache->GetItemAttributes("TREE_A\t"), 0x21040044u);
     EXPECT_EQ(cache->GetItemAttributes("TREE_A\tjdoe.acme"), 0x21040045u);
+}
+
+// An application item is captioned by the first line of its caption; an
+// object that can be read but is no application (a user) gives no item.
+TEST_F(TreeCacheTest, ApplicationItemsOfKeys) {
+    treeA.Set("Word.acme", "App:Caption", {"Word Processor\r\nLetters and memos"});
+    treeA.Grant("mary.acme", "[Public]", "[Entry Rights]", DIR_ENTRY_BROWSE);
+    treeA.Grant("mary.acme", "[Public]", "[All Attributes Rights]", DIR_ATTR_COMPARE | DIR_ATTR_READ);
+    StartCache();
+    WaitForRebuilds(1);
+    CFolderItem* word = cache->GetItem("TREE_A\tWord.acme", CACHE_NO_CONTEXT);
+    ASSERT_NE(word, nullptr);
+    EXPECT_STREQ(word->GetName(), "Word Processor");
+    word->Release();
+
+    DIR_CONTEXT context = library->AllocContext("TREE_A");
+    ASSERT_NE(context, CACHE_NO_CONTEXT);
+    char name[DIR_MAX_NAME] = {};
+    DirObjectInfo info = {};
+    EXPECT_EQ(DirReadObjectInfo(context, "mary.acme", name, &info), DIR_SUCCESS);
+    EXPECT_STREQ(info.baseClass, "User");
+    EXPECT_EQ(cache->CreateAppItem("TREE_A\t", "mary.acme", context), nullptr);
+    library->FreeContext(context);
+    EXPECT_EQ(cache->GetItem("TREE_A\tmary.acme", CACHE_NO_CONTEXT), nullptr);
+}
+
+// Two connections to one tree: one entry in the tree and login lists, one node.
+TEST_F(TreeCacheTest, ATreeAttachedTwiceIsOneTree) {
+    auto trees = vpr::directory::AttachedTrees();
+    ASSERT_EQ(trees.size(), 2u);
+    trees.push_back(trees[0]);
+    vpr::directory::SetAttachedTrees(trees);
+    struct Restore {
+        ~Restore() { vpr::directory::SetAttachedTrees(std::nullopt); }
+    } restore;
+    StartCache();
+    WaitForRebuilds(1);
+    CStringArray list;
+    EXPECT_EQ(cache->ReadTreeList(list), 2);
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"TREE_A\t", "TREE_B\t"}));
+    cache->ReadLoginList(list);
+    EXPECT_EQ(Keys(list), (std::vector<std::string>{"TREE_A\tjdoe.acme", "TREE_B\tjdoe.acme"}));
+    CStringArray nodes;
+    cache->CountFolders(0x1, &nodes);
+    EXPECT_EQ(Keys(nodes), (std::vector<std::string>{"TREE_A\t", "TREE_B\t", "Personal\t"}));
 }
 
 TEST_F(TreeCacheTest, APersonalFolderEditRebuildsThePersonalNodeInItsPlace) {
