@@ -6,62 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "item_pages_fixture.h"
 #include "items/app_tree.h"
 #include "items/group_folder_item.h"
-#include "items_fixture.h"
 #include "mapi.h"
-#include "namespace/item_pages.h"
-#include "namespace/prop_sheet.h"
-#include "vpr/user/ui_driver.h"
 
 namespace {
-
-std::string Text(HWND page, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(page, id, text, sizeof(text));
-    return text;
-}
-
-std::vector<std::string> Rows(HWND page, int id) {
-    std::vector<std::string> rows;
-    HWND list = GetDlgItem(page, id);
-    for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-        char text[512] = {};
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        rows.push_back(text);
-    }
-    return rows;
-}
-
-class ItemPagesTest : public ItemsTest {
-protected:
-    void SetUp() override {
-        ItemsTest::SetUp();
-        App("Editor.acme");
-        Associate("jdoe.sales.acme", "Editor.acme", KMAPP_ASSOC_LAUNCHER);
-        tree.Set("Editor.acme", "App:Description", {"Edits letters"});
-        tree.User("ann.acme");  // no full name
-        tree.Set("Editor.acme", "App:Contacts", {"mary.acme", "ann.acme"});
-        tree.Set("mary.acme", "Full Name", {"Mary Major"});
-        tree.Set("mary.acme", "Telephone Number", {"555-1234"});
-        tree.Set("mary.acme", "Mailbox ID", {"mary@acme.com"});
-        tree.Set("ann.acme", "Telephone Number", {"555-0000"});
-        for (const char* contact : {"mary.acme", "ann.acme"})
-            tree.Grant(contact, "[Public]", "[All Attributes Rights]", DIR_ATTR_COMPARE | DIR_ATTR_READ);
-        WriteProfileStringA("MAIL", "MAPI", "1");
-    }
-
-    // A modeless sheet of the pages; the first page shown.
-    HWND Show(std::initializer_list<CPropertyPage*> pages) {
-        auto* sheet = new CPropSheet("Properties for: test");
-        for (CPropertyPage* page : pages) sheet->AddPage(page);
-        EXPECT_TRUE(sheet->Create());
-        return sheet->m_hWnd;
-    }
-    static HWND Page(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-    vpr::user::UiDriver driver;
-};
 
 TEST_F(ItemPagesTest, InformationShowsTypeAndName) {
     const struct {
