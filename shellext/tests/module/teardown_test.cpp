@@ -48,33 +48,46 @@ protected:
         fs::copy_file(vpr::testing::BuildBinFolder() + "/KMAPPSCR.DLL", host);
     }
 
+    void TearDown() override {
+        if (left_) CloseHandle(left_);
+        if (clock_) vpr::win::SetClock(nullptr);
+    }
+
+    // The loader's stop of the module while its cache's worker is held
+    // inside KMAPPGetFoldersEx, on a clock the test moves: the module's
+    // events (the "left" one named, and open in left_), the binding of the
+    // scripted library, the cache and the watcher; the shutdown event then
+    // makes the watcher clear the running flag and stop the cache, which
+    // waits for its worker (the one timed wait once this returns).
+    void StopWithHeldWorker(CShellExtApp& app) {
+        clock_ = std::make_shared<vpr::win::ManualClock>();
+        vpr::win::SetClock(clock_);
+        app.m_hWakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        app.m_hShutdownEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        app.m_hLeftEvent = CreateEventA(nullptr, TRUE, FALSE, kLeftEventName);
+        left_ = OpenEventA(SYNCHRONIZE, FALSE, kLeftEventName);
+        ASSERT_NE(left_, nullptr);
+        app.m_pLibrary = new CShellAppLibrary;
+        ASSERT_TRUE(app.m_pLibrary->IsLoaded());
+        Entry<ScriptResetFn>("ScriptReset")();
+        Entry<ScriptHoldFn>("ScriptHold")(TRUE);
+        app.m_pCache = new CAppCache(app.m_pLibrary);
+        Entry<ScriptWaitHeldFn>("ScriptWaitHeld")();
+        ASSERT_TRUE(app.StartWatcher());
+        SetEvent(app.m_hShutdownEvent);
+        Until([&] { return !app.m_bRunning; });
+        clock_->WaitForTimedWaiters(1);
+    }
+
+    std::shared_ptr<vpr::win::ManualClock> clock_;
+    HANDLE left_ = nullptr;
     vpr::testing::TempMachine machine_{vpr::machine::Platform::NT4, "jdoe"};
     vpr::testing::TempTree tree_;
 };
 
 TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
-    auto clock = std::make_shared<vpr::win::ManualClock>();
-    vpr::win::SetClock(clock);
-
     CShellExtApp app;
-    app.m_hWakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    app.m_hShutdownEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    app.m_hLeftEvent = CreateEventA(nullptr, TRUE, FALSE, kLeftEventName);
-    HANDLE left = OpenEventA(SYNCHRONIZE, FALSE, kLeftEventName);
-    ASSERT_NE(left, nullptr);
-    app.m_pLibrary = new CShellAppLibrary;
-    ASSERT_TRUE(app.m_pLibrary->IsLoaded());
-    Entry<ScriptResetFn>("ScriptReset")();
-    Entry<ScriptHoldFn>("ScriptHold")(TRUE);
-    app.m_pCache = new CAppCache(app.m_pLibrary);
-    Entry<ScriptWaitHeldFn>("ScriptWaitHeld")();  // the worker is inside KMAPPGetFoldersEx
-    ASSERT_TRUE(app.StartWatcher());
-
-    // The loader's stop: the watcher clears the running flag and stops the
-    // cache, which waits for its worker (the one timed wait then).
-    SetEvent(app.m_hShutdownEvent);
-    Until([&] { return !app.m_bRunning; });
-    clock->WaitForTimedWaiters(1);
+    ASSERT_NO_FATAL_FAILURE(StopWithHeldWorker(app));
     EXPECT_EQ(app.m_nLiveObjects, 0);
     EXPECT_EQ(app.CanUnloadNow(), S_FALSE);
 
@@ -83,12 +96,12 @@ TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
     // the library binding to it, and sets the "left" event; the watcher's
     // wait for the worker has 3000 ms left.
     std::thread mover([&] {
-        clock->WaitForTimedWaiters(2);
-        clock->Advance(2000);
+        clock_->WaitForTimedWaiters(2);
+        clock_->Advance(2000);
     });
     app.ExitInstance();
     mover.join();
-    EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(left_, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_TRUE(app.IsWatcherRunning());
     EXPECT_NE(app.m_pLibrary, nullptr);
     EXPECT_EQ(app.CanUnloadNow(), S_FALSE);
@@ -100,8 +113,6 @@ TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
     EXPECT_EQ(app.m_pLibrary, nullptr);
     EXPECT_EQ(app.m_hShutdownEvent, nullptr);
     EXPECT_EQ(app.CanUnloadNow(), S_OK);
-    CloseHandle(left);
-    vpr::win::SetClock(nullptr);
 }
 
 // A library call that never returns: the watcher's stop of the cache gives
@@ -109,37 +120,18 @@ TEST_F(Teardown, AThreadThatHasNotEndedKeepsTheModuleAndWhatItUses) {
 // sets the "left" event; the worker keeps the cache and the binding and,
 // should the call return after all, deletes them.
 TEST_F(Teardown, AWorkerHeldInTheLibraryDoesNotHoldUpTheShutdown) {
-    auto clock = std::make_shared<vpr::win::ManualClock>();
-    vpr::win::SetClock(clock);
-
     CShellExtApp app;
-    app.m_hWakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    app.m_hShutdownEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    app.m_hLeftEvent = CreateEventA(nullptr, TRUE, FALSE, kLeftEventName);
-    HANDLE left = OpenEventA(SYNCHRONIZE, FALSE, kLeftEventName);
-    ASSERT_NE(left, nullptr);
-    app.m_pLibrary = new CShellAppLibrary;
-    ASSERT_TRUE(app.m_pLibrary->IsLoaded());
-    Entry<ScriptResetFn>("ScriptReset")();
-    Entry<ScriptHoldFn>("ScriptHold")(TRUE);
-    app.m_pCache = new CAppCache(app.m_pLibrary);
-    Entry<ScriptWaitHeldFn>("ScriptWaitHeld")();  // the worker is inside KMAPPGetFoldersEx
-    ASSERT_TRUE(app.StartWatcher());
-
-    // Once the watcher has begun to stop, its wait for the worker is the one
-    // timed wait: 1 ms short of the limit it still waits.
-    SetEvent(app.m_hShutdownEvent);
-    Until([&] { return !app.m_bRunning; });
-    clock->WaitForTimedWaiters(1);
-    clock->Advance(kCacheStopMs - 1);
-    EXPECT_EQ(clock->TimedWaiters(), 1u);
-    clock->Advance(1);
-    EXPECT_EQ(clock->TimedWaiters(), 0u);
+    ASSERT_NO_FATAL_FAILURE(StopWithHeldWorker(app));
+    // 1 ms short of the limit the watcher still waits for the worker.
+    clock_->Advance(kCacheStopMs - 1);
+    EXPECT_EQ(clock_->TimedWaiters(), 1u);
+    clock_->Advance(1);
+    EXPECT_EQ(clock_->TimedWaiters(), 0u);
     Until([&] { return !app.IsWatcherRunning(); });
     EXPECT_EQ(app.CanUnloadNow(), S_OK);
 
     app.ExitInstance();
-    EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(left_, 0), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(app.m_pCache, nullptr);
     EXPECT_EQ(app.m_pLibrary, nullptr);
 
@@ -154,8 +146,6 @@ TEST_F(Teardown, AWorkerHeldInTheLibraryDoesNotHoldUpTheShutdown) {
     Entry<ScriptReleaseFn>("ScriptRelease")();
     FreeLibrary(held);
     Until([&] { return unloaded.load(); });
-    CloseHandle(left);
-    vpr::win::SetClock(nullptr);
 }
 
 TEST_F(Teardown, AfterTheShutdownEventTheCacheStaysForThreadsStillInALookup) {

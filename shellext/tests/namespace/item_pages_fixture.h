@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "items/folder_item.h"
 #include "items_fixture.h"
 #include "namespace/item_pages.h"
 #include "namespace/prop_sheet.h"
@@ -55,6 +56,17 @@ protected:
         return sheet->m_hWnd;
     }
     static HWND Page(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+    // A sheet of Editor.acme's Contacts page alone (null when the cache has
+    // no item for it); the page in *page.
+    HWND ShowContacts(HWND* page) {
+        CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", CACHE_NO_CONTEXT);
+        EXPECT_NE(item, nullptr);
+        if (!item) return nullptr;
+        HWND sheet = Show({new CItemContactsPage(item)});
+        item->Release();
+        *page = Page(sheet);
+        return sheet;
+    }
 
     vpr::user::UiDriver driver;
 };

@@ -104,11 +104,9 @@ TEST_F(ItemPagesTest, TheLauncherConfigurationNamesTheMailboxAttribute) {
         KmappConfigSet(record, KMAPP_CONFIG_OFFSET_FLAGS, c.flags);
         std::strcpy(reinterpret_cast<char*>(record + KMAPP_CONFIG_OFFSET_MAIL_ATTRIBUTE), "Email Address");
         tree.Stream("jdoe.sales.acme", "App:Launcher Config", std::string(reinterpret_cast<char*>(record), sizeof record));
-        CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", CACHE_NO_CONTEXT);
-        ASSERT_NE(item, nullptr);
-        HWND sheet = Show({new CItemContactsPage(item)});
-        item->Release();
-        HWND page = Page(sheet);
+        HWND page = nullptr;
+        HWND sheet = ShowContacts(&page);
+        ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(vpr::user::ui::SelectRow(page, IDC_CONTACTS_LIST, 0));
         EXPECT_EQ(Text(page, IDC_CONTACTS_MAIL), c.mailbox) << std::hex << c.flags;
         DestroyWindow(sheet);

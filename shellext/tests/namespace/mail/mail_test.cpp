@@ -10,7 +10,6 @@
 #include <string>
 
 #include "item_pages_fixture.h"
-#include "items/folder_item.h"
 #include "mapi.h"
 #include "vpr/testing/build_folder.h"
 
@@ -25,11 +24,9 @@ namespace {
 TEST_F(ItemPagesTest, MailThatCannotGoSaysWhy) {
     StartCache();
     cache->CheckSchedules();
-    CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", CACHE_NO_CONTEXT);
-    ASSERT_NE(item, nullptr);
-    HWND sheet = Show({new CItemContactsPage(item)});
-    item->Release();
-    HWND page = Page(sheet);
+    HWND page = nullptr;
+    HWND sheet = ShowContacts(&page);
+    ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(vpr::user::ui::SelectRow(page, IDC_CONTACTS_LIST, 0));
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_CONTACTS_SEND)));
 
