@@ -1,11 +1,13 @@
 // Fuzz target of the schedule record: the input is a stored "App:Schedule"
 // value, optionally followed by 4 bytes of a time to check it at. The record
 // is read as the launcher reads it, checked, packed and written back (a
-// record read must write back to the bytes it came from), and the
+// record read must encode to the bytes it came from, and the writer stores
+// exactly the records that keep its invariants), and the
 // launcher's schedule check is asked about it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "template/schedule_block.h"
@@ -13,15 +15,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScheduleBlock block = ScheduleBlock::FromStoredValue(data, size);
-    std::vector<uint8_t> stored = block.ToStoredValue();
-    if (block.type != ScheduleBlock::kNoSchedule &&
-        (stored.size() != ScheduleBlock::kSize || std::memcmp(stored.data(), data, ScheduleBlock::kSize) != 0)) {
+    auto bytes = block.Encode();
+    if (block.type != ScheduleBlock::kNoSchedule && std::memcmp(bytes.data(), data, ScheduleBlock::kSize) != 0) {
         std::fprintf(stderr, "a schedule record does not write back as read\n");
+        std::abort();
+    }
+    // The writer stores exactly the records that keep its invariants, whole.
+    std::optional<std::vector<uint8_t>> stored = block.ToStoredValue();
+    bool whole = block.type == ScheduleBlock::kNoSchedule ? stored && stored->empty()
+                                                          : stored && stored->size() == ScheduleBlock::kSize;
+    if (stored.has_value() != block.IsValid() || (stored && !whole)) {
+        std::fprintf(stderr, "the writer stores a record it should refuse, or refuses a sound one\n");
         std::abort();
     }
     ScheduleBlock partial;
     partial.Decode(data, size);
-    block.IsValid();
     partial.IsValid();
 
     int64_t now = 0;

@@ -63,8 +63,9 @@ ScheduleBlock ScheduleBlock::FromStoredValue(const uint8_t* data, size_t size) {
     return block;
 }
 
-std::vector<uint8_t> ScheduleBlock::ToStoredValue() const {
-    if (type == kNoSchedule) return {};
+std::optional<std::vector<uint8_t>> ScheduleBlock::ToStoredValue() const {
+    if (!IsValid()) return std::nullopt;
+    if (type == kNoSchedule) return std::vector<uint8_t>();
     auto bytes = Encode();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

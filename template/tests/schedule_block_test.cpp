@@ -61,7 +61,7 @@ TEST(ScheduleBlock, StoredValueReadsAsNoScheduleUnlessACompleteKnownRecord) {
     ScheduleBlock selected;
     selected.type = ScheduleBlock::kSelected;
     selected.reserved = 9;
-    std::vector<uint8_t> stored = selected.ToStoredValue();
+    std::vector<uint8_t> stored = selected.ToStoredValue().value_or(std::vector<uint8_t>());
     ASSERT_EQ(stored.size(), ScheduleBlock::kSize);
     ScheduleBlock back = ScheduleBlock::FromStoredValue(stored.data(), stored.size());
     EXPECT_EQ(back.type, ScheduleBlock::kSelected);
@@ -74,7 +74,7 @@ TEST(ScheduleBlock, StoredValueReadsAsNoScheduleUnlessACompleteKnownRecord) {
     EXPECT_EQ(ScheduleBlock::FromStoredValue(nullptr, 0).type, 0u);
 
     // No schedule is stored as no bytes.
-    EXPECT_TRUE(ScheduleBlock().ToStoredValue().empty());
+    EXPECT_EQ(ScheduleBlock().ToStoredValue(), std::vector<uint8_t>());
 }
 
 TEST(ScheduleBlock, PackKeepsSlotOrderDropsHolesAndRepeats) {
@@ -108,7 +108,7 @@ TEST(ScheduleBlock, PackKeepsSlotOrderDropsHolesAndRepeats) {
     EXPECT_EQ(block.selectedDates[349], 0);
 }
 
-TEST(ScheduleBlock, ValidityFollowsTheWriterInvariants) {
+TEST(ScheduleBlock, TheWriterRefusesWhatBreaksItsInvariants) {
     ScheduleBlock range;
     range.type = ScheduleBlock::kStartStop;
     range.startDate = 1000;
@@ -137,6 +137,8 @@ TEST(ScheduleBlock, ValidityFollowsTheWriterInvariants) {
         ScheduleBlock spoiled = range;
         c.spoil(spoiled);
         EXPECT_FALSE(spoiled.IsValid()) << c.what;
+        // The writer refuses what breaks the invariants.
+        EXPECT_FALSE(spoiled.ToStoredValue().has_value()) << c.what;
     }
 }
 

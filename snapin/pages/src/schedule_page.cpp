@@ -68,6 +68,7 @@ BOOL CSchedulePage::OnInitDialog() {
     m_bModified = FALSE;
     m_startDate = m_endDate = LocalMidnight(Now());
     m_startTime = m_endTime = Now();
+    m_startDateSet = m_endDateSet = m_startTimeSet = m_endTimeSet = false;
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
     LPCSTR object = GetCurrentObjectName();
     if (context >= 0) ReadRecord(context, object);
@@ -161,6 +162,7 @@ void CSchedulePage::ReadRecord(DIR_CONTEXT context, LPCSTR object) {
         m_endDate = m_record.endDate;
         m_startTime = TodayAt(m_record.startTime);
         m_endTime = TodayAt(m_record.endTime);
+        m_startDateSet = m_endDateSet = m_startTimeSet = m_endTimeSet = true;
         ShowDates();
         ShowTimes();
         break;
@@ -169,6 +171,7 @@ void CSchedulePage::ReadRecord(DIR_CONTEXT context, LPCSTR object) {
         CheckDlgButton(IDC_SCHED_BY_SELECTION, BST_CHECKED);
         m_startTime = TodayAt(m_record.startTime);
         m_endTime = TodayAt(m_record.endTime);
+        m_startTimeSet = m_endTimeSet = true;
         ShowTimes();
         break;
     default:
@@ -247,20 +250,20 @@ bool CSchedulePage::DaysRestricted() {
 }
 
 void CSchedulePage::KeepEndAfterStart() {
-    if (m_endTime >= m_startTime) return;
+    if (!m_startTimeSet || !m_endTimeSet || m_endTime >= m_startTime) return;
     m_endTime = m_startTime;
     m_record.endTime = SecondsOfDay(m_endTime);
     ShowTimes();
 }
 
 void CSchedulePage::ShowDates() {
-    SetDlgItemText(IDC_SCHED_START_DATE, theSnapinUtilities.FormatDate(m_startDate));
-    SetDlgItemText(IDC_SCHED_END_DATE, theSnapinUtilities.FormatDate(m_endDate));
+    SetDlgItemText(IDC_SCHED_START_DATE, m_startDateSet ? theSnapinUtilities.FormatDate(m_startDate) : CString());
+    SetDlgItemText(IDC_SCHED_END_DATE, m_endDateSet ? theSnapinUtilities.FormatDate(m_endDate) : CString());
 }
 
 void CSchedulePage::ShowTimes() {
-    SetDlgItemText(IDC_SCHED_START_TIME, theSnapinUtilities.FormatTime(m_startTime));
-    SetDlgItemText(IDC_SCHED_END_TIME, theSnapinUtilities.FormatTime(m_endTime));
+    SetDlgItemText(IDC_SCHED_START_TIME, m_startTimeSet ? theSnapinUtilities.FormatTime(m_startTime) : CString());
+    SetDlgItemText(IDC_SCHED_END_TIME, m_endTimeSet ? theSnapinUtilities.FormatTime(m_endTime) : CString());
 }
 
 void CSchedulePage::Changed() {
@@ -339,7 +342,8 @@ void CSchedulePage::OnStartDate() {
     if (dialog.DoModal() == IDCANCEL) return;
     m_startDate = dialog.GetDate();
     m_record.startDate = m_startDate;
-    if (m_endDate < m_startDate) {
+    m_startDateSet = true;
+    if (m_endDateSet && m_endDate < m_startDate) {
         m_endDate = m_startDate;
         m_record.endDate = m_endDate;
     }
@@ -353,7 +357,8 @@ void CSchedulePage::OnEndDate() {
     if (dialog.DoModal() == IDCANCEL) return;
     m_endDate = dialog.GetDate();
     m_record.endDate = m_endDate;
-    if (m_startDate > m_endDate) {
+    m_endDateSet = true;
+    if (m_startDateSet && m_startDate > m_endDate) {
         m_startDate = m_endDate;
         m_record.startDate = m_startDate;
     }
@@ -384,6 +389,7 @@ void CSchedulePage::TimeButton(bool start) {
         if (dialog.DoModal() == IDCANCEL) return;
         time = dialog.GetStartTime();
         (start ? m_record.startTime : m_record.endTime) = SecondsOfDay(time);
+        (start ? m_startTimeSet : m_endTimeSet) = true;
     } else {
         int32_t duration = m_endTime ? m_endTime - m_startTime : kDefaultWindow;
         CTimeInputDlg dialog(this, m_startTime, duration);
@@ -392,6 +398,7 @@ void CSchedulePage::TimeButton(bool start) {
         m_endTime = dialog.GetEndTime();
         m_record.startTime = SecondsOfDay(m_startTime);
         m_record.endTime = SecondsOfDay(m_endTime);
+        m_startTimeSet = m_endTimeSet = true;
     }
     ShowTimes();
     Changed();
@@ -425,17 +432,19 @@ void CSchedulePage::OnDestroy() {
     CAttributePage::OnDestroy();
 }
 
+bool CSchedulePage::Complete() {
+    if (IsDlgButtonChecked(IDC_SCHED_BY_RANGE) == BST_CHECKED)
+        return m_startDateSet && m_endDateSet && m_startTimeSet && m_endTimeSet;
+    if (IsDlgButtonChecked(IDC_SCHED_BY_SELECTION) == BST_CHECKED)
+        return m_startTimeSet && m_endTimeSet && SendDlgItemMessage(IDC_SCHED_DATES, LB_GETCOUNT, 0, 0) > 0;
+    return true;
+}
+
+// Judged on what the record holds, not on the texts: a schedule that is
+// incomplete, or that the writer would refuse, keeps the page open.
 BOOL CSchedulePage::CanClose() {
     if (!::IsWindow(m_hWnd)) return TRUE;  // a page never shown holds nothing to check
-    auto filled = [this](int id) { return GetDlgItem(id)->GetWindowTextLength() > 0; };
-    bool valid = true;
-    if (IsDlgButtonChecked(IDC_SCHED_BY_RANGE) == BST_CHECKED)
-        valid = filled(IDC_SCHED_START_DATE) && filled(IDC_SCHED_END_DATE) && filled(IDC_SCHED_START_TIME) &&
-                filled(IDC_SCHED_END_TIME);
-    else if (IsDlgButtonChecked(IDC_SCHED_BY_SELECTION) == BST_CHECKED)
-        valid = filled(IDC_SCHED_START_TIME) && filled(IDC_SCHED_END_TIME) &&
-                SendDlgItemMessage(IDC_SCHED_DATES, LB_GETCOUNT, 0, 0) > 0;
-    if (valid) return TRUE;
+    if (!m_bModified || (Complete() && RecordToSave().IsValid())) return TRUE;
     CString text, caption;
     text.LoadString(IDS_SCHEDULE_INCOMPLETE);
     caption.LoadString(IDS_DRAVIK_WARNING);
@@ -443,43 +452,57 @@ BOOL CSchedulePage::CanClose() {
     return FALSE;
 }
 
-// The whole record, or no bytes for no schedule. The old value is emptied
-// first so that nothing of a longer one stays behind the record; a write
-// that does not store every byte, or a failed close, is reported and the
-// page keeps its changes.
+ScheduleBlock CSchedulePage::RecordToSave() {
+    ScheduleBlock record = m_record;
+    if (record.flags & ScheduleBlock::kFlagGmt) {
+        record.timeZone = 0;
+    } else {
+        _tzset();
+        record.timeZone = static_cast<int32_t>(_timezone);
+    }
+    if (IsDlgButtonChecked(IDC_SCHED_BY_RANGE) == BST_CHECKED) {
+        if (DaysRestricted()) {
+            record.type = ScheduleBlock::kDayMask;
+        } else {
+            record.type = ScheduleBlock::kStartStop;
+            record.dayMask = 0;
+        }
+    } else if (IsDlgButtonChecked(IDC_SCHED_BY_SELECTION) == BST_CHECKED) {
+        record.type = ScheduleBlock::kSelected;
+    } else {
+        record.type = ScheduleBlock::kNoSchedule;
+    }
+    // Bits the record does not define are written as 0.
+    record.flags &= ScheduleBlock::kFlagGmt;
+    record.dayMask &= ScheduleBlock::kAllDays;
+    record.PackSelectedDates();
+    return record;
+}
+
+// The whole record, or no bytes for no schedule; a record the writer
+// refuses is not stored. The old value is emptied first so that nothing of
+// a longer one stays behind the record; a write that does not store every
+// byte, or a failed close, is reported and the page keeps its changes.
 LONG CSchedulePage::Save() {
     if (!m_bModified || !::IsWindow(m_hWnd)) return 0;
-    LONG status = WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) -> LONG {
-        if (m_record.flags & ScheduleBlock::kFlagGmt) {
-            m_record.timeZone = 0;
-        } else {
-            _tzset();
-            m_record.timeZone = static_cast<int32_t>(_timezone);
-        }
-        if (IsDlgButtonChecked(IDC_SCHED_BY_RANGE) == BST_CHECKED) {
-            if (DaysRestricted()) {
-                m_record.type = ScheduleBlock::kDayMask;
-            } else {
-                m_record.type = ScheduleBlock::kStartStop;
-                m_record.dayMask = 0;
-            }
-        } else if (IsDlgButtonChecked(IDC_SCHED_BY_SELECTION) == BST_CHECKED) {
-            m_record.type = ScheduleBlock::kSelected;
-        } else {
-            m_record.type = ScheduleBlock::kNoSchedule;
-        }
+    ScheduleBlock record = RecordToSave();
+    std::optional<std::vector<uint8_t>> value = record.ToStoredValue();
+    if (!value) return ERROR_INVALID_DATA;
+    LONG status = WriteCurrentObject([&value](DIR_CONTEXT context, LPCSTR object) -> LONG {
         HFILE file = HFILE_ERROR;
         int opened = theDirectoryHelper.OpenStreamAttribute(context, object, snapin::kAttrSchedule, DIR_STREAM_WRITE,
                                                             &file);
         if (opened != DIR_SUCCESS) return opened;
-        std::vector<uint8_t> value = m_record.ToStoredValue();
         bool written = _lwrite(file, "", 0) == 0;
-        if (written && !value.empty())
-            written = _lwrite(file, reinterpret_cast<LPCSTR>(value.data()), static_cast<UINT>(value.size())) ==
-                      value.size();
+        if (written && !value->empty())
+            written = _lwrite(file, reinterpret_cast<LPCSTR>(value->data()), static_cast<UINT>(value->size())) ==
+                      value->size();
         if (_lclose(file) == HFILE_ERROR) written = false;
         return written ? DIR_SUCCESS : kStreamWriteFailed;
     });
-    if (status == 0) m_bModified = FALSE;
+    if (status == 0) {
+        m_record = record;
+        m_bModified = FALSE;
+    }
     return status;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct ScheduleBlock {
@@ -50,8 +51,9 @@ struct ScheduleBlock {
     // fewer than 1444 bytes or any other type reads as no schedule (a new
     // record of type 0).
     static ScheduleBlock FromStoredValue(const uint8_t* data, size_t size);
-    // The value to store: no bytes for no schedule, else the record.
-    std::vector<uint8_t> ToStoredValue() const;
+    // The value to store: no bytes for no schedule, else the record. A record
+    // that breaks the writer's invariants (IsValid) is refused: no value.
+    std::optional<std::vector<uint8_t>> ToStoredValue() const;
 
     // Packs the selected dates the way the record keeps them: non-zero slots
     // from slot 0 upward in their slot order, each date once, and the date

@@ -93,6 +93,9 @@ TEST_F(SchedulePageTest, ActionsGiveTheStoredFields) {
     ScheduleBlock reserved = JuneRange();
     reserved.reserved = 77;
     reserved.spread = 600;
+    ScheduleBlock stray = JuneRange();  // bits no writer sets, a hole before a date
+    stray.flags = 0x6;
+    stray.selectedDates[1] = LocalTime(2001, 7, 4);
     struct Case {
         const char* name;
         std::string stored;
@@ -149,6 +152,12 @@ TEST_F(SchedulePageTest, ActionsGiveTheStoredFields) {
          [](const ScheduleBlock& r) {
              EXPECT_EQ(r.spread, 0u);
              EXPECT_EQ(r.reserved, 77u);
+         }},
+        {"undefined bits dropped, dates packed", Bytes(stray), "set 5130 15\n",
+         [](const ScheduleBlock& r) {
+             EXPECT_EQ(r.flags, 0u);
+             EXPECT_EQ(r.dateCount, 1u);
+             EXPECT_EQ(r.selectedDates[0], LocalTime(2001, 7, 4));
          }},
         {"an end before the start moved up for dates", Bytes(late), "check 5105 on\n",
          [](const ScheduleBlock& r) {
@@ -210,15 +219,39 @@ TEST_F(SchedulePageTest, ACutOrUnknownRecordReadsAsNone) {
     }
 }
 
-// A range without its dates and times keeps the page open with message 159.
+// A schedule not picked whole keeps the page open with message 159 and
+// stores nothing; a text shows only what was picked.
 TEST_F(SchedulePageTest, AnIncompleteScheduleIsNotSaved) {
-    EXPECT_EQ(Run("details WP.sales.acme\npage Schedule\ncheck 5103 on\n"
-                  "answer ok All dates and times must be selected before saving scheduling information.\nok\n"
-                  "cancel\n"),
-              0)
-        << output_;
-    EXPECT_NE(output_.find("message Dravik Warning: All dates"), std::string::npos) << output_;
-    EXPECT_EQ(Stream("WP.sales.acme", "App:Schedule").substr(0, 6), "status");
+    const struct {
+        const char* name;
+        std::string lines;
+        std::vector<int> emptyTexts;  // shown after the lines
+    } cases[] = {
+        {"a range, nothing picked", "check 5103 on\n", {5113, 5115, 5117, 5119}},
+        {"a range, only a start date and time", "check 5103 on\n" + PickDay(1802, 3) + PickTimes(1804, "slide 4801 40\n"),
+         {5115, 5119}},
+        {"a range, only the end date and both times",
+         "check 5103 on\n" + PickDay(1803, 3) + PickTimes(1804, "slide 4801 40\n") + PickTimes(1805, "slide 4801 44\n"),
+         {5113}},
+        {"selected dates, no date", "check 5105 on\n" + PickTimes(1804, "slide 4801 32\nslide 4804 72\n"), {}},
+        {"selected dates, no times", "check 5105 on\ndialog 357\nclick 5153 21\nok\nend\npress 5108\n",
+         {5117, 5119}},
+    };
+    for (const auto& c : cases) {
+        std::string shows, empty;
+        for (int id : c.emptyTexts) {
+            shows += "show " + std::to_string(id) + "\n";
+            empty += std::to_string(id) + ": \n";
+        }
+        EXPECT_EQ(Run("details WP.sales.acme\npage Schedule\n" + c.lines + shows +
+                      "answer ok All dates and times must be selected before saving scheduling information.\nok\n"
+                      "cancel\n"),
+                  0)
+            << c.name << "\n" << output_;
+        EXPECT_NE(output_.find(empty + "message Dravik Warning: All dates"), std::string::npos)
+            << c.name << "\n" << output_;
+        EXPECT_EQ(Stream("WP.sales.acme", "App:Schedule").substr(0, 6), "status") << c.name;
+    }
 }
 
 // A write that stores less than the record is reported.

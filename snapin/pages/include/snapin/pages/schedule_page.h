@@ -57,10 +57,19 @@ private:
     void ShowTimes();
     void TimeButton(bool start);
     void Changed();
+    // Both dates and both times of a range, or both times and a date of a
+    // selection, have been given (read or picked).
+    bool Complete();
+    // The record as Save stores it: the type from the kind boxes, the time
+    // zone, and the rest settled as the writer keeps it.
+    ScheduleBlock RecordToSave();
 
     ScheduleBlock m_record;
     BOOL m_bModified = FALSE;
     bool m_loading = false;
     int32_t m_startDate = 0, m_endDate = 0, m_startTime = 0, m_endTime = 0;
+    // Which of the four the record holds: read with its schedule, or picked
+    // since. A text shows only these.
+    bool m_startDateSet = false, m_endDateSet = false, m_startTimeSet = false, m_endTimeSet = false;
     CButtonFaces m_faces;
 };
