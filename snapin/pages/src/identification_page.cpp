@@ -23,6 +23,13 @@ constexpr DWORD kVersionSize = 128;
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// A GUID between braces, once: the launcher library stores them braced,
+// a GUID stored without them gets them.
+std::string Braced(const std::string& guid) {
+    if (guid.size() >= 2 && guid.front() == '{' && guid.back() == '}') return guid;
+    return "{" + guid + "}";
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CIdentificationPage, CAttributePage)
@@ -76,8 +83,7 @@ BOOL CIdentificationPage::OnInitDialog() {
         SetDlgItemText(IDC_ID_PATH, m_keptPath);
         SetDlgItemText(IDC_ID_VERSION, read.Text(snapin::kAttrVersionString, kVersionSize).c_str());
         if (const KmappValue* guid = read.First(snapin::kAttrGuid); guid && guid->data)
-            SetDlgItemText(IDC_ID_GUID,
-                           ("{" + std::string(static_cast<const char*>(guid->data), guid->length) + "}").c_str());
+            SetDlgItemText(IDC_ID_GUID, Braced(std::string(static_cast<const char*>(guid->data), guid->length)).c_str());
         if (const KmappValue* icon = read.First(snapin::kAttrIcon); icon && icon->data)
             m_icon = theAppLibrary.GetIconFromHandle(AfxGetInstanceHandle(), *static_cast<HFILE*>(icon->data));
         flags = read.Word(snapin::kAttrFlags);
@@ -120,7 +126,7 @@ void CIdentificationPage::ShowGuid(DIR_CONTEXT context, LPCSTR object) {
         guid = theDirectoryHelper.AssignNewGuid(context, object, TRUE);
     else if (GetDlgItem(IDC_ID_GUID)->GetWindowTextLength() == 0)
         guid = theDirectoryHelper.AssignNewGuid(context, object, FALSE);
-    if (!guid.empty()) SetDlgItemText(IDC_ID_GUID, ("{" + guid + "}").c_str());
+    if (!guid.empty()) SetDlgItemText(IDC_ID_GUID, Braced(guid).c_str());
 }
 
 void CIdentificationPage::ApplyRights(DIR_CONTEXT context, LPCSTR object) {

@@ -2,6 +2,8 @@
 // bits 0x1B80 of "App:Flags" and the GUID.
 #include "page_host_fixture.h"
 
+#include <regex>
+
 #include "../icon_test_files.h"
 #include "vpr/win/sqlite_database.h"
 
@@ -87,21 +89,33 @@ TEST_F(IdentificationPageTest, EmptyFieldsKeepThePageOpenWithTheirNames) {
     EXPECT_EQ(Values("WP.sales.acme", "App:Caption"), Texts{"T"});
 }
 
-// The GUID is given when the page opens, once; Shift, Ctrl and Alt held
-// while it opens give a new one.
+// A stored GUID shows between one pair of braces, stored with them or not.
+TEST_F(IdentificationPageTest, AStoredGuidShowsOnceBraced) {
+    for (const char* stored : {"{62581D05-3C4A-4E2B-9F10-7A8B9C0D1E2F}", "62581D05-3C4A-4E2B-9F10-7A8B9C0D1E2F"}) {
+        tree_.Set("WP.sales.acme", "App:GUID", {stored});
+        EXPECT_EQ(Run("details WP.sales.acme\nshow 5095\ncancel\n"), 0) << output_;
+        EXPECT_NE(output_.find("5095: {62581D05-3C4A-4E2B-9F10-7A8B9C0D1E2F}\n"), std::string::npos) << output_;
+    }
+}
+
+// The GUID is given when the page opens, once, and shown as stored; Shift,
+// Ctrl and Alt held while it opens give a new one.
 TEST_F(IdentificationPageTest, AGuidIsGivenOnceAndReplacedWithTheKeysHeld) {
+    const std::regex braced("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
     tree_.Set("WP.sales.acme", "App:GUID", {});
     EXPECT_EQ(Run("details WP.sales.acme\nshow 5095\ncancel\n"), 0) << output_;
     Texts first = Values("WP.sales.acme", "App:GUID");
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_NE(output_.find("5095: {" + first[0] + "}\n"), std::string::npos) << output_;
+    EXPECT_TRUE(std::regex_match(first[0], braced)) << first[0];
+    EXPECT_NE(output_.find("5095: " + first[0] + "\n"), std::string::npos) << output_;
     EXPECT_EQ(Run("details WP.sales.acme\ncancel\n"), 0) << output_;
     EXPECT_EQ(Values("WP.sales.acme", "App:GUID"), first);
     EXPECT_EQ(Run("hold shift ctrl alt\ndetails WP.sales.acme\nshow 5095\ncancel\n"), 0) << output_;
     Texts second = Values("WP.sales.acme", "App:GUID");
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second, first);
-    EXPECT_NE(output_.find("5095: {" + second[0] + "}\n"), std::string::npos) << output_;
+    EXPECT_TRUE(std::regex_match(second[0], braced)) << second[0];
+    EXPECT_NE(output_.find("5095: " + second[0] + "\n"), std::string::npos) << output_;
 }
 
 TEST_F(IdentificationPageTest, AnIconFromAnIconFileOrAProgramIsStoredAsItsIconFileBytes) {
