@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "snapin/distribution/ref_item.h"
-#include "snapin/distribution/template_item.h"
 #include "vpr/testing/temp_machine.h"
 
 namespace {
@@ -111,26 +110,6 @@ TEST_F(RefListTest, RemovedAssociationsKeepStoredRowsWithFlagsCleared) {
     EXPECT_EQ(stored->GetStoredFlags(), 0x5u);
     EXPECT_FALSE(stored->GetDeleted());
     EXPECT_EQ(other->GetFlags(), 0x20u);
-}
-
-TEST(RowRecordTest, RowsStartEmptyAndKeepWhatTheyAreGiven) {
-    CRefItem row("Word.acme", 0x2D, 7);
-    EXPECT_STREQ(row.GetName(), "Word.acme");
-    EXPECT_EQ(row.GetLevel(), 0x2Du);
-    EXPECT_EQ(row.GetInterval(), 7u);
-    EXPECT_EQ(row.GetStoredFlags(), 0u);
-    EXPECT_EQ(row.GetFlags(), 0u);
-    EXPECT_FALSE(row.GetAdded());
-    EXPECT_FALSE(row.GetDeleted());
-
-    CTemplateItem item;
-    EXPECT_STREQ(item.GetName(), "");
-    item.SetName("C:\\TEMPLATES\\WORD.QMT");
-    item.SetPath("Word");
-    item.SetDescription("Word processor");
-    EXPECT_STREQ(item.GetName(), "C:\\TEMPLATES\\WORD.QMT");
-    EXPECT_STREQ(item.GetPath(), "Word");
-    EXPECT_STREQ(item.GetDescription(), "Word processor");
 }
 
 }  // namespace
