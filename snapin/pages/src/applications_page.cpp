@@ -98,6 +98,10 @@ void CApplicationsPage::OnRowFlagToggled() {
 }
 
 void CApplicationsPage::ToggleFlag(DWORD bit) {
+    // A hidden toggle never keeps the focus its mnemonic gave it: the focus
+    // goes back to the list it acts on, where the next mnemonic is looked
+    // for, so that mnemonics pressed one after another each reach a toggle.
+    m_list.SetFocus();
     if (!m_bCanEdit || m_list.GetSelCount() != 1) return;
     int index = -1;
     m_list.GetSelItems(1, &index);

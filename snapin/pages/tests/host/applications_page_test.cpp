@@ -93,6 +93,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ApplicationsPageTest : public PageHostTest {};
 
+// Mnemonics pressed one after another each toggle their flag of the
+// selected row, wherever the focus was.
+TEST_F(ApplicationsPageTest, MnemonicsOneAfterAnotherEachToggleTheirFlag) {
+    const struct {
+        const char* name;
+        const char* lines;
+        const char* stored;
+    } cases[] = {
+        {"System Tray, then Force Run", "alt s\nalt f\n", "WP.sales.acme;35;0"},
+        {"three in a row", "alt m\nalt t\nalt s\n", "WP.sales.acme;45;0"},
+        {"one twice, then another", "alt t\nalt t\nalt f\n", "WP.sales.acme;3;0"},
+        {"the Launcher off after another", "alt m\nalt l\n", "WP.sales.acme;4;0"},
+        {"from the Add button", "pick\npress 4001\nalt f\nalt m\n", "WP.sales.acme;7;0"},
+    };
+    for (const auto& c : cases) {
+        tree_.Set("jdoe.sales.acme", "App:Associations", {"WP.sales.acme;1;0"});
+        EXPECT_EQ(Run(std::string("details jdoe.sales.acme\npage Applications\nchoose 4000 WP.sales.acme\n") +
+                      c.lines + "ok\n"),
+                  0)
+            << c.name << "\n" << output_;
+        EXPECT_EQ(Values("jdoe.sales.acme", "App:Associations"), Texts{c.stored}) << c.name;
+    }
+}
+
 // A deleted application added again is listed again, even when another
 // entry's name begins with its name.
 TEST_F(ApplicationsPageTest, AnApplicationAddedAgainIsListedAgainBesideALongerName) {
