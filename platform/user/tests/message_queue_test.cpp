@@ -188,4 +188,37 @@ TEST_F(MessageQueueTest, ThreadMessagesAndKeyboardTranslation) {
     PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
+// A Ctrl chord gives its control code or nothing, never the plain character.
+TEST_F(MessageQueueTest, CtrlChordsTranslateToControlCodes) {
+    HWND hwnd = Make();
+    const struct {
+        int key;
+        bool control;
+        int ch;  // -1: no character
+    } cases[] = {
+        {'C', true, 0x03}, {'Z', true, 0x1A}, {VK_TAB, true, -1},   {'5', true, -1},   {VK_ESCAPE, true, -1},
+        {VK_RETURN, true, '\n'}, {VK_BACK, true, 0x7F}, {VK_TAB, false, '\t'}, {'C', false, 'c'},
+    };
+    for (const auto& c : cases) {
+        MSG msg;
+        if (c.control) {
+            PostMessageA(hwnd, WM_KEYDOWN, VK_CONTROL, 0);
+            ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+        }
+        PostMessageA(hwnd, WM_KEYDOWN, c.key, 0);
+        ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+        EXPECT_EQ(TranslateMessage(&msg), c.ch >= 0) << c.key;
+        bool posted = PeekMessageA(&msg, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+        EXPECT_EQ(posted, c.ch >= 0) << c.key;
+        if (posted) EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.ch)) << c.key;
+        PostMessageA(hwnd, WM_KEYUP, c.key, 0);
+        PostMessageA(hwnd, WM_KEYUP, VK_CONTROL, 0);
+        while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)) {
+        }
+    }
+    DestroyWindow(hwnd);
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // posted by WM_DESTROY
+}
+
 }  // namespace

@@ -303,6 +303,8 @@ void CHexEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
         MessageBeep(0);
         return;
     } else if (!m_bHexActive) {
+        // Control characters (Tab, Ctrl chords) are keys, not data.
+        if (ch < 0x20 || ch == 0x7F) return;
         if (m_bInsert) {
             if (!InsertByte(static_cast<BYTE>(ch))) {
                 MessageBeep(0);

@@ -165,6 +165,19 @@ TEST_F(HexEditTest, HomeTwiceGoesToTheStartAndEndTwiceToTheEnd) {
     EXPECT_FALSE(hex_->IsHexActive());
 }
 
+// Ctrl+Tab switches to the character column and adds nothing; neither does
+// a Ctrl chord there, nor a Tab that leaves the control.
+TEST_F(HexEditTest, OnlyTypedCharactersBecomeBytes) {
+    Make({});
+    Type("50");
+    Key(VK_TAB, true);
+    Type("ulsar");
+    Key('B', true);
+    Key(VK_TAB);
+    EXPECT_NE(GetFocus(), hex_->m_hWnd);
+    EXPECT_EQ(Bytes(), (std::vector<BYTE>{'P', 'u', 'l', 's', 'a', 'r'}));
+}
+
 TEST_F(HexEditTest, MovesPastTheDataAreRefusedSoTypingStaysInside) {
     struct Case {
         const char* name;

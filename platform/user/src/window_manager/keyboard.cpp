@@ -31,6 +31,18 @@ void SetKeyHeld(int vk, bool down) { SetKey(CurrentQueue().keys, vk, down); }
 
 int CharOfKey(int vk) {
     bool shift = CurrentQueue().keys[VK_SHIFT] & kDown;
+    // A Ctrl chord gives a control code, never its plain character: a letter
+    // its code (Ctrl+A is 1), Enter a line feed, Backspace DEL, Space a
+    // space; Tab, Esc and the digits give none.
+    if (CurrentQueue().keys[VK_CONTROL] & kDown) {
+        if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+        switch (vk) {
+        case VK_RETURN: return '\n';
+        case VK_BACK: return 0x7F;
+        case VK_SPACE: return ' ';
+        default: return -1;
+        }
+    }
     if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk - 'A' + 'a';
     if (vk >= '0' && vk <= '9' && !shift) return vk;
     switch (vk) {
