@@ -259,18 +259,22 @@ void CAppFilesPage::EndEntries() {
     m_list.SendMessage(WM_SETREDRAW, TRUE);
 }
 
-void CAppFilesPage::AddEntry(const TemplateEntry& entry) {
+bool CAppFilesPage::AddEntry(const TemplateEntry& entry) {
     int flags = static_cast<int>(entry.values[0]);
     int subtype = static_cast<int>(entry.subtype);
     if (entry.kind == kFileKind) {
+        // A file is copied or deleted; any other subtype is no line.
+        if (subtype != kCopy && subtype != kDelete) return false;
         CString first = FieldText(entry.fields[0]), second = FieldText(entry.fields[1]);
-        if (entry.subtype & kDelete)  // the first text is the file to delete
+        if (subtype == kDelete)  // the first text is the file to delete
             AddFileRow(std::move(second), std::move(first), kFileKind, subtype, flags);
         else
             AddFileRow(std::move(first), std::move(second), kFileKind, subtype, flags);
-    } else if (entry.kind == kDirectoryKind) {
-        AddFileRow(Text(IDS_DIRECTORY_SOURCE), FieldText(entry.fields[0]), kDirectoryKind, subtype, flags);
+        return true;
     }
+    if (entry.kind != kDirectoryKind) return false;
+    AddFileRow(Text(IDS_DIRECTORY_SOURCE), FieldText(entry.fields[0]), kDirectoryKind, subtype, flags);
+    return true;
 }
 
 void CAppFilesPage::DisableForReading() {

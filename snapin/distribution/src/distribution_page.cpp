@@ -9,6 +9,8 @@
 #include "snapin/core/common_resource.h"
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/snapin_object_type.h"
+#include "snapin/core/snapin_utilities.h"
+#include "snapin/distribution/distribution_resource.h"
 #include "snapin/distribution/reading_registry_dlg.h"
 
 namespace {
@@ -21,6 +23,16 @@ LONG FileSize(HFILE file) {
     LONG size = _llseek(file, 0, FILE_END);
     _llseek(file, 0, FILE_BEGIN);
     return size;
+}
+
+// The code of the last failed call, never 0.
+LONG LastErrorCode() { return GetLastError() ? static_cast<LONG>(GetLastError()) : -1; }
+
+// Writes all of the bytes from the start of the file and cuts it after them.
+bool WriteWhole(HFILE file, const std::string& bytes) {
+    if (_llseek(file, 0, FILE_BEGIN) != 0) return false;
+    if (!bytes.empty() && _lwrite(file, bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size()) return false;
+    return _lwrite(file, "", 0) == 0;
 }
 
 }  // namespace
@@ -87,6 +99,8 @@ BOOL CDistributionPage::OnHelpPage() {
 void CDistributionPage::ReadStream() {
     m_bModified = FALSE;
     m_bRightsChecked = FALSE;
+    m_keptRecords.clear();
+    m_unsavableStatus = 0;
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
     HFILE file = HFILE_ERROR;
     // Without a stream value (-602), without the attribute (-603) or any
@@ -94,6 +108,7 @@ void CDistributionPage::ReadStream() {
     if (DirOpenStreamAttribute(context, GetCurrentObjectName(), m_description.attribute, DIR_STREAM_READ,
                                &file) == 0) {
         bool large = m_description.readingTextId != 0 && FileSize(file) > static_cast<LONG>(kReadAtOnceLimit);
+        m_bReadingStream = true;
         Read(file, large, m_description.readingTextId);
     }
     m_bCanWrite = theDirectoryHelper.CanWriteAttribute(context, GetCurrentObjectName(), m_description.attribute);
@@ -124,8 +139,40 @@ void CDistributionPage::Read(HFILE file, bool onWorker, UINT textId) {
         StartReader(file, textId);
         return;
     }
-    ReadEntries(file);
-    if (m_hWnd && ::IsWindow(m_hWnd)) OnReadFinished();
+    FinishRead(ReadEntries(file));
+}
+
+void CDistributionPage::FinishRead(LONG result) {
+    bool stream = m_bReadingStream;
+    m_bReadingStream = false;
+    if (!m_hWnd || !::IsWindow(m_hWnd)) return;
+    OnReadFinished();
+    if (!stream) return;
+    if (result != 0) m_unsavableStatus = result;
+    CString text, caption;
+    if (m_unsavableStatus != 0) {
+        CString format;
+        format.LoadString(IDS_STREAM_NOT_READ);
+        text.Format(format, static_cast<int>(m_unsavableStatus));
+    } else if (!m_keptRecords.empty()) {
+        CString format;
+        format.LoadString(IDS_STREAM_RECORDS_KEPT);
+        text.Format(format, static_cast<int>(m_keptRecords.size()));
+    } else {
+        return;
+    }
+    caption.LoadString(IDS_DRAVIK_WARNING);
+    MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CDistributionPage::KeepEntry(const TemplateEntry& entry) {
+    SerializedEntry* serialized = nullptr;
+    LONG result = theAppLibrary.TemplateWriteEntry(&entry, &serialized);
+    if (result == 0 && serialized)
+        m_keptRecords.emplace_back(reinterpret_cast<const char*>(serialized->data), serialized->size);
+    else if (m_unsavableStatus == 0)
+        m_unsavableStatus = result != 0 ? result : -1;
+    if (serialized) theAppLibrary.TemplateFreeWriteEntry(serialized);
 }
 
 LONG CDistributionPage::ReadEntries(HFILE file) {
@@ -152,7 +199,7 @@ LONG CDistributionPage::AddEntries(EntryList* list) {
             }
             sinceCheck = kEntriesPerCheck - 1;
         }
-        if (node->entry) AddEntry(*node->entry);
+        if (node->entry && !AddEntry(*node->entry) && m_bReadingStream) KeepEntry(*node->entry);
     }
     EndEntries();
     return result;
@@ -188,8 +235,7 @@ void CDistributionPage::StartReader(HFILE file, UINT textId) {
         m_reader.reset();
         m_bReaderRunning = FALSE;
         RemoveWaitDialog();
-        ReadEntries(file);
-        if (m_hWnd && ::IsWindow(m_hWnd)) OnReadFinished();
+        FinishRead(ReadEntries(file));
     }
 }
 
@@ -234,7 +280,7 @@ LRESULT CDistributionPage::OnReaderDone(WPARAM, LPARAM) {
         state->entries = nullptr;
         result = state->result;
     }
-    if (result == 0) AddEntries(list);
+    if (result == 0) result = AddEntries(list);
     {
         // The worker frees the list and ends; the page waits for it only
         // when it reads again or goes.
@@ -246,7 +292,7 @@ LRESULT CDistributionPage::OnReaderDone(WPARAM, LPARAM) {
     m_reader.reset();
     m_bReaderRunning = FALSE;
     RemoveWaitDialog();
-    if (m_hWnd && ::IsWindow(m_hWnd)) OnReadFinished();
+    FinishRead(result);
     return 0;
 }
 
@@ -279,6 +325,7 @@ void CDistributionPage::WaitForReader() {
     }
     m_reader.reset();
     m_bReaderRunning = FALSE;
+    m_bReadingStream = false;
     RemoveWaitDialog();
 }
 
@@ -291,23 +338,64 @@ void CDistributionPage::RemoveWaitDialog() {
 
 LONG CDistributionPage::Save() {
     if (!m_bModified || !ListExists()) return 0;
+    // What is stored could not be read whole or kept: saving would lose it.
+    if (m_unsavableStatus != 0) return m_unsavableStatus;
+    CString temporary;
+    LONG result = WriteWholeStream(&temporary);
+    if (result == 0) result = StoreStream(temporary);
+    if (!temporary.IsEmpty()) DeleteFileA(temporary);
+    if (result == 0) m_bModified = FALSE;
+    return result;
+}
+
+LONG CDistributionPage::WriteWholeStream(CString* path) {
+    char folder[MAX_PATH], name[MAX_PATH];
+    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "QMT", 0, name)) return LastErrorCode();
+    *path = name;
+    HFILE file = _lcreat(name, 0);
+    if (file == HFILE_ERROR) return LastErrorCode();
+    LONG result = theAppLibrary.TemplateWriteSignature(file);
+    if (result == 0) result = WriteRows(file);
+    for (size_t i = 0; result == 0 && i < m_keptRecords.size(); ++i) {
+        const std::string& record = m_keptRecords[i];
+        if (_lwrite(file, record.data(), static_cast<UINT>(record.size())) != record.size()) result = TEMPLATE_ERR_WRITE;
+    }
+    if (_lclose(file) == HFILE_ERROR && result == 0) result = LastErrorCode();
+    return result;
+}
+
+// A copy that fails part way puts the old bytes back, so that the stream is
+// not left cut (unless the stream refuses those writes too).
+LONG CDistributionPage::StoreStream(LPCSTR path) {
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
+    LPCSTR object = GetCurrentObjectName();
+    std::string stored;
     HFILE file = HFILE_ERROR;
+    if (DirOpenStreamAttribute(context, object, m_description.attribute, DIR_STREAM_READ, &file) == 0) {
+        char block[4096];
+        for (UINT got; (got = _lread(file, block, sizeof block)) != 0 && got != static_cast<UINT>(HFILE_ERROR);)
+            stored.append(block, got);
+        _lclose(file);
+    }
     // Creates the stream value first when there is none; the first failing
     // step's status comes back.
-    LONG result = theDirectoryHelper.OpenStreamAttribute(context, GetCurrentObjectName(), m_description.attribute,
-                                                         DIR_STREAM_WRITE, &file);
-    if (result != 0) {
-        DirFreeContext(context);
-        return result;
+    LONG result = theDirectoryHelper.OpenStreamAttribute(context, object, m_description.attribute, DIR_STREAM_WRITE,
+                                                         &file);
+    if (result == 0) {
+        HFILE source = _lopen(path, OF_READ);
+        bool whole = source != HFILE_ERROR && _llseek(file, 0, FILE_BEGIN) == 0 &&
+                     theSnapinUtilities.CopyFileContents(source, file) && _lwrite(file, "", 0) == 0;
+        if (source != HFILE_ERROR) _lclose(source);
+        if (_lclose(file) == HFILE_ERROR) whole = false;
+        if (!whole) {
+            result = TEMPLATE_ERR_WRITE;
+            if (theDirectoryHelper.OpenStreamAttribute(context, object, m_description.attribute, DIR_STREAM_WRITE,
+                                                       &file) == 0) {
+                WriteWhole(file, stored);
+                _lclose(file);
+            }
+        }
     }
-    _llseek(file, 0, FILE_BEGIN);
-    _lwrite(file, "", 0);  // empties the stream
-    result = theAppLibrary.TemplateWriteSignature(file);
-    if (result == 0) result = WriteRows(file);
-    // The stream is stored when its handle closes.
-    if (_lclose(file) == HFILE_ERROR && result == 0) result = static_cast<LONG>(GetLastError() ? GetLastError() : -1);
     DirFreeContext(context);
-    if (result == 0) m_bModified = FALSE;
     return result;
 }

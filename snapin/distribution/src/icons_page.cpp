@@ -151,13 +151,14 @@ BOOL CIconsPage::AddIconRow(CIconItem* row) {
     return InsertRow(row) >= 0;
 }
 
-void CIconsPage::AddEntry(const TemplateEntry& entry) {
+bool CIconsPage::AddEntry(const TemplateEntry& entry) {
     if (entry.kind == kGroupKind) {
         AddIconRow(new CIconItem(FieldText(entry.fields[0]), static_cast<int>(entry.subtype)));
-        return;
+        return true;
     }
-    if (entry.kind != kIconKind) return;
     int subtype = static_cast<int>(entry.subtype);
+    // Items and shortcuts, each added or deleted; any other subtype is no line.
+    if (entry.kind != kIconKind || subtype < kItemAdd || subtype > kShortcutDelete) return false;
     CString group, itemName, commandLine, linkPath;
     if (subtype == kShortcutAdd || subtype == kShortcutDelete) {
         // The link file's folder, and its name without the last extension.
@@ -181,6 +182,7 @@ void CIconsPage::AddEntry(const TemplateEntry& entry) {
     // Written back as read until the row is edited.
     row->SetLinkPath(linkPath);
     AddIconRow(row);
+    return true;
 }
 
 void CIconsPage::DisableForReading() {

@@ -267,20 +267,23 @@ void CIniFilesPage::EndEntries() {
     m_indexMemory.release();
 }
 
-void CIniFilesPage::AddEntry(const TemplateEntry& entry) {
-    if (entry.kind != kIdentifierKind && entry.kind != kSectionKind) return;
+bool CIniFilesPage::AddEntry(const TemplateEntry& entry) {
+    // An identifier is created or deleted; any other subtype is no line.
+    bool identifier = entry.kind == kIdentifierKind && (entry.subtype == kCreate || entry.subtype == kDelete);
+    if (!identifier && entry.kind != kSectionKind) return false;
     // A stream lists a section's identifiers one after another: the file and
     // section found last are compared first, before their texts are made.
     std::string_view fileName = FieldBytes(entry.fields[0]), sectionName = FieldBytes(entry.fields[1]);
     CIniSectionList* file = m_lastFile && fileName == View(m_lastFileName) ? m_lastFile : AddFile(FieldText(entry.fields[0]));
-    if (!file) return;
+    if (!file) return false;
     CIniSectionItem* section = m_lastSection && file == m_lastSectionFile && sectionName == View(m_lastSectionName)
                                    ? m_lastSection
                                    : FindOrAddSection(file, FieldText(entry.fields[1]));
     // A section entry brings no value: it stands for the section's deletion.
-    if (entry.kind == kIdentifierKind)
+    if (identifier)
         AddOrUpdateValue(section, FieldText(entry.fields[2]), FieldText(entry.fields[3]),
                          static_cast<int>(entry.subtype), static_cast<int>(entry.values[0]));
+    return true;
 }
 
 LONG CIniFilesPage::WriteRows(HFILE file) {

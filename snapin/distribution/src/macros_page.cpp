@@ -79,9 +79,11 @@ BOOL CMacrosPage::AddMacroLine(const CString& name, const CString& value) {
     return TRUE;
 }
 
-void CMacrosPage::AddEntry(const TemplateEntry& entry) {
+bool CMacrosPage::AddEntry(const TemplateEntry& entry) {
+    if (entry.kind != kMacroKind) return false;
     // The first of two names that differ only in case wins.
-    if (entry.kind == kMacroKind) AddMacroLine(FieldText(entry.fields[0]), FieldText(entry.fields[1]));
+    AddMacroLine(FieldText(entry.fields[0]), FieldText(entry.fields[1]));
+    return true;
 }
 
 void CMacrosPage::DisableForReading() {

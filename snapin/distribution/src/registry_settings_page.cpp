@@ -306,20 +306,18 @@ BOOL CRegistrySettingsPage::AddValueToKey(HTREEITEM key, const CString& name, DW
     return 1;
 }
 
-void CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
+bool CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
     int subtype = static_cast<int>(entry.subtype);
-    if (entry.kind == kKeyKind) {
-        InsertKeyPath(FieldBytes(entry.fields[0]), subtype);
-        return;
-    }
-    if (entry.kind != kValueKind) return;
+    // A key or value under no known root, or a value of no known type, is no line.
+    if (entry.kind == kKeyKind) return InsertKeyPath(FieldBytes(entry.fields[0]), subtype) != nullptr;
+    if (entry.kind != kValueKind) return false;
     int flags = static_cast<int>(entry.values[0]);
     int type = static_cast<int>(entry.values[1]);
-    if (type < kBinary || type > kLastRegistryType) return;
+    if (type < kBinary || type > kLastRegistryType) return false;
     CString name = FieldText(entry.fields[1]);
     const TemplateField& data = entry.fields[2];
     HTREEITEM key = InsertKeyPath(FieldBytes(entry.fields[0]), kCreate);
-    if (!key) return;  // no such root
+    if (!key) return false;
     if (type == kDword) {
         // Bytes the data lacks count as 0; a removal carries no number.
         BYTE bytes[4] = {};
@@ -334,6 +332,7 @@ void CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
         // Binary and the other registry types: every byte, as stored.
         AddValueToKey(key, name, data.data ? data.length : 0, data.data, subtype, flags, type);
     }
+    return true;
 }
 
 void CRegistrySettingsPage::DisableForReading() {

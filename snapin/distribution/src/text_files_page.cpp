@@ -108,22 +108,23 @@ int CTextFilesPage::InsertRow(CTextFileItem* row) {
     return line;
 }
 
-void CTextFilesPage::AddEntry(const TemplateEntry& entry) {
+bool CTextFilesPage::AddEntry(const TemplateEntry& entry) {
     auto row = std::make_unique<CTextFileItem>();
     row->SetKind(static_cast<int>(entry.kind));
     row->SetSubtype(static_cast<int>(entry.subtype));
     row->SetFileName(FieldText(entry.fields[0]));
     if (entry.kind == kTextAddKind) {
         row->SetText(FieldText(entry.fields[1]));
-    } else if (entry.kind == kTextFindKind) {
+    } else if (entry.kind == kTextFindKind && entry.subtype >= 1 && entry.subtype <= 2) {
         row->SetFlags(static_cast<int>(entry.values[0]));
         row->SetFindText(FieldText(entry.fields[1]));
         row->SetText(FieldText(entry.fields[2]));
     } else {
-        return;
+        return false;  // another kind, or a find of no known subtype
     }
-    if (IsDuplicateRow(row->GetFileName(), row->GetText(), row->GetFindText())) return;
+    if (IsDuplicateRow(row->GetFileName(), row->GetText(), row->GetFindText())) return true;
     InsertRow(row.release());
+    return true;
 }
 
 void CTextFilesPage::DisableForReading() {

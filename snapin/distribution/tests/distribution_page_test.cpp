@@ -6,6 +6,7 @@
 
 #include "hold_library/hold_library.h"
 #include "page_host_fixture.h"
+#include "stored_values.h"
 #include "snapin/core/schema_names.h"
 #include "snapin/distribution/app_files_page.h"
 #include "snapin/distribution/distribution_resource.h"
@@ -144,11 +145,32 @@ TEST_F(HeldReaderTest, ACancelledPageGoesAfter30SecondsAndItsWorkerTouchesNothin
     waitFreed_();  // the worker freed its list and touched nothing else
 }
 
+// One record in its file form, written by hand: a header, the values and
+// counted texts, whatever its subtype carries.
+std::string Record(uint32_t kind, uint32_t subtype, std::vector<uint32_t> values, std::vector<std::string> texts) {
+    std::string body;
+    auto put = [&body](uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>(v >> shift);
+    };
+    for (uint32_t v : values) put(v);
+    for (const std::string& t : texts) {
+        put(static_cast<uint32_t>(t.size()));
+        body += t;
+    }
+    std::string record = body;
+    body.clear();
+    put(kind);
+    put(subtype);
+    put(static_cast<uint32_t>(12 + record.size()));
+    return body + record;
+}
+
 class SaveFailureTest : public PageHostFixture {
 protected:
-    // Three directory entries, a fault, OK: the page's code, the page still
-    // modified, and the host's message shown once.
+    // Three directory rows, a fault, OK: the page's code, the page still
+    // modified, the host's message shown once, and the stream as it was.
     void ExpectSaveFails(const std::function<void()>& fault, LONG code) {
+        std::string before = StoredStream(context_, kObject, snapin::kAttrCopyFiles);
         int messages = 0;
         driver_.OnMessageBox("The \"Application Files\" page failed to save data to KDS.  Error code: " +
                                  std::to_string(code),
@@ -165,30 +187,92 @@ protected:
         EXPECT_EQ(outcome.saveResult, -1);
         EXPECT_EQ(messages, 1);
         EXPECT_TRUE(g_page->IsModified());
+        EXPECT_EQ(StoredStream(context_, kObject, snapin::kAttrCopyFiles), before);
         EXPECT_TRUE(driver_.Failures().empty()) << driver_.Failures().front();
     }
 };
 
-TEST_F(SaveFailureTest, AFailedStepOfTheSaveReturnsItsCode) {
+TEST_F(SaveFailureTest, AFailedSaveReturnsItsCodeAndLeavesTheStreamAsItWas) {
     Start(kSlots);
     {
         SCOPED_TRACE("the stream value cannot be made");
         ExpectSaveFails([] { faults::FailModify(-650); }, -650);
     }
-    tree_.Stream(kObject, snapin::kAttrCopyFiles, TemplateBytes(nullptr));
+    tree_.Stream(kObject, snapin::kAttrCopyFiles,
+                 TemplateBytes([](HFILE f) { kmapptWriteDirEntry(f, 1, 0, "C:\\STORED"); }));
     {
-        SCOPED_TRACE("the signature cannot be written");
+        SCOPED_TRACE("the stream takes nothing");
         ExpectSaveFails([] { faults::FailStreamWritesAfter(0); }, -2);
     }
     {
-        SCOPED_TRACE("the third record cannot be written");
+        SCOPED_TRACE("the stream takes two records and then nothing");
         ExpectSaveFails([] { faults::FailStreamWritesAfter(8 + 2 * 25); }, -2);
+    }
+    {
+        SCOPED_TRACE("a row its writer refuses");
+        ExpectSaveFails([] { g_page->AddFileRow("\\\\SRV\\odd.dat", "C:\\odd.dat", 1, 3, 0); }, -5);
     }
 }
 
 TEST_F(SaveFailureTest, AnObjectWithoutTheAttributeFailsWithItsCode) {
     Start(kSlots, false);
     ExpectSaveFails([] {}, -603);
+}
+
+// A stream the page cannot show whole: the page says so when it has read it,
+// and its save keeps what it could not show, or refuses and leaves the
+// stream as it was.
+TEST_F(SaveFailureTest, WhatThePageCannotShowIsKeptOrNotSavedOver) {
+    Start(kSlots);
+    const std::string lost = Record(1, 1, {16}, {"\\\\ARRAY\\DISK\\lost.dll", "C:\\Lost\\lost.dll"});
+    const std::string key = Record(6, 1, {0}, {"HKEY_CURRENT_USER\\Software\\Odd"});
+    const struct {
+        const char* name;
+        std::string stored;
+        std::string told;  // the message's start
+        LONG saved;        // the host's save result
+        Records after;     // the stream's records after OK, when it was saved
+    } cases[] = {
+        {"a record cut short by two texts where one belongs",
+         "QMT FILE" + Record(1, 3, {0}, {"C:\\Lost\\odd.dat", "\\\\ARRAY\\DISK\\odd.dat"}) + lost,
+         "The settings stored for this page cannot all be read and kept (error code ", -1, {}},
+        {"a subtype no writer takes", "QMT FILE" + Record(1, 3, {0}, {"C:\\Lost\\odd.dat"}) + lost,
+         "The settings stored for this page cannot all be read and kept (error code -5)", -1, {}},
+        {"a record of another page", "QMT FILE" + key + lost,
+         "1 of the settings stored for this page cannot be shown here.", 0,
+         ExpectedRecords([](HFILE f) {
+             kmapptWriteFileEntry(f, 1, 16, "\\\\ARRAY\\DISK\\lost.dll", "C:\\Lost\\lost.dll");
+             kmapptWriteDirEntry(f, 1, 0, "C:\\NEW");
+             kmapptWriteKeyEntry(f, 1, 0, "HKEY_CURRENT_USER\\Software\\Odd");
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree_.Stream(kObject, snapin::kAttrCopyFiles, c.stored);
+        int told = 0, failed = 0;
+        driver_.OnMessageBox(c.told, [&](const ModalElement& box) {
+            ++told;
+            ui::Click(box.window, IDOK);
+        });
+        if (c.saved != 0)
+            driver_.OnMessageBox("The \"Application Files\" page failed to save data to KDS.",
+                                 [&](const ModalElement& box) {
+                                     ++failed;
+                                     ui::Click(box.window, IDOK);
+                                 });
+        auto outcome = Details(0, [&](HWND, HWND) {
+            g_page->AddFileRow("<directory>", "C:\\NEW", 2, 1, 0);
+            g_page->SetModified();
+        });
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(outcome.saveResult, c.saved);
+        EXPECT_EQ(failed, c.saved != 0 ? 1 : 0);
+        if (c.saved != 0)
+            EXPECT_EQ(StoredStream(context_, kObject, snapin::kAttrCopyFiles), c.stored);
+        else
+            EXPECT_EQ(Saved(snapin::kAttrCopyFiles), c.after);
+        EXPECT_TRUE(driver_.Failures().empty()) << driver_.Failures().front();
+    }
 }
 
 class ImportTest : public PageHostFixture {

@@ -57,6 +57,17 @@ std::string SizedTemplate(const std::function<void(HFILE)>& entries, size_t size
 
 void IniEntry(HFILE f) { kmapptWriteIdentEntry(f, 1, 4, "WIN.INI", "windows", "load", "app.exe"); }
 
+// A stream of the INI page of exactly `size` bytes: its entry, then a
+// section of the same file whose long name fills it up.
+std::string SizedIniStream(size_t size) {
+    size_t used = TemplateBytes(IniEntry).size();
+    constexpr size_t kSectionRecord = 12 + 4 + 7 + 4;  // without the name
+    return TemplateBytes([&](HFILE f) {
+        IniEntry(f);
+        kmapptWriteSectionEntry(f, 1, "WIN.INI", std::string(size - used - kSectionRecord, 'S').c_str());
+    });
+}
+
 class PagesReaderTest : public PageHostFixture {
 protected:
     template <class Fn>
@@ -84,12 +95,13 @@ protected:
 
 TEST_F(PagesReaderTest, TheIniPageReads1024BytesAtOnceAnd1025BehindTheWaitDialog) {
     StartPage({57, 320, 1, Make<CIniFilesPage>});
-    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedTemplate(IniEntry, 1024));
+    ASSERT_EQ(SizedIniStream(1024).size(), 1024u);
+    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedIniStream(1024));
     Details(0, [&](HWND, HWND page) {
         EXPECT_EQ(WaitDialog(), nullptr);
         EXPECT_EQ(SendDlgItemMessageA(page, IDC_INI_FILE_LIST, LB_GETCOUNT, 0, 0), 1);
     });
-    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedTemplate(IniEntry, 1025));
+    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedIniStream(1025));
     arm_();
     Details(0, [&](HWND sheet, HWND page) {
         waitHeld_();
@@ -183,7 +195,7 @@ TEST_F(PagesReaderTest, TheIniPageCancelledWhileItReadsGoesAndItsWorkerTouchesNo
     auto clock = std::make_shared<vpr::win::ManualClock>();
     vpr::win::SetClock(clock);
     StartPage({57, 320, 1, Make<CIniFilesPage>});
-    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedTemplate(IniEntry, 5000));
+    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedIniStream(5000));
     arm_();
     std::thread advance;
     auto outcome = Details(

@@ -53,7 +53,13 @@ TEST_F(RegistrySettingsPageTest, EntriesReadAreWrittenBackInTreeOrder) {
         Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Bytes", 1, binary);
         Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Short", 3, std::string("\x34\x12", 2));
         Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Expand", 6, std::string("%PATH%\0", 7));
-        Value(f, 1, "HKEY_NOWHERE\\Software", "Lost", 2, "dropped");
+        Value(f, 1, "HKEY_NOWHERE\\Software", "Lost", 2, "kept");
+    });
+    // The value under no known root is no line: the page says so, and keeps it.
+    int told = 0;
+    driver_.OnMessageBox("1 of the settings stored for this page cannot be shown here.", [&](const ModalElement& box) {
+        ++told;
+        ui::Click(box.window, IDOK);
     });
     Details(0, [&](HWND, HWND page) {
         ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "V"}));
@@ -69,7 +75,9 @@ TEST_F(RegistrySettingsPageTest, EntriesReadAreWrittenBackInTreeOrder) {
                   Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Bytes", 1, binary);
                   Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Short", 3, std::string("\x34\x12\0\0", 4));
                   Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\V", "Expand", 6, std::string("%PATH%\0", 7));
+                  Value(f, 1, "HKEY_NOWHERE\\Software", "Lost", 2, "kept");
               }));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(RegistrySettingsPageTest, APersonAddsKeysAndValuesAndBadLabelsAreRefused) {

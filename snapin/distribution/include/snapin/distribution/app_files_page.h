@@ -28,7 +28,7 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void AddEntry(const TemplateEntry& entry) override;
+    bool AddEntry(const TemplateEntry& entry) override;
     void BeginEntries() override;
     void EndEntries() override;
     void DisableForReading() override;

@@ -16,10 +16,19 @@
 // CanClose. When the page's window is destroyed first, the page cancels and
 // waits for the worker at most 30 seconds; a worker still running after that
 // sees the cancel flag, frees its list and ends without touching the page.
+//
+// A stream the page cannot show whole loses nothing: records that become no
+// row are kept as stored and written back after the rows; a stream that
+// cannot be read whole, or holds a record that cannot be written back, is
+// not saved over. The page says so when it has read the stream. A save
+// writes the whole stream to a temporary file first and replaces the stored
+// one only when every record was written.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "afxwin.h"
 #include "snapin/core/snapin_page.h"
@@ -71,7 +80,8 @@ protected:
 
     // ---- what the page supplies
     // One entry of the stream or file; only the page's own kinds become rows.
-    virtual void AddEntry(const TemplateEntry& entry) = 0;
+    // False when the entry is shown by no row (nor merged into one).
+    virtual bool AddEntry(const TemplateEntry& entry) = 0;
     // Before the first and after the last entry of one read.
     virtual void BeginEntries() {}
     virtual void EndEntries() {}
@@ -113,6 +123,16 @@ private:
 
     // Reads the open file: at once, or on the worker behind the wait dialog.
     void Read(HFILE file, bool onWorker, UINT textId);
+    // After a read's rows are built: what the stream's read left unshown is
+    // told, then the controls are enabled again.
+    void FinishRead(LONG result);
+    // Keeps an entry of the page's stream that became no row, in its file
+    // form; an entry that cannot be written back makes the stream unsavable.
+    void KeepEntry(const TemplateEntry& entry);
+    // The whole stream into a new temporary file (`path`): 0 or the first failure.
+    LONG WriteWholeStream(CString* path);
+    // Puts the file's bytes in place of the stored stream: 0 or the failure.
+    LONG StoreStream(LPCSTR path);
     // Parses the file and builds rows on this thread: 0, a template code, or
     // -1 when the list control is gone.
     LONG ReadEntries(HFILE file);
@@ -131,5 +151,12 @@ private:
     BOOL m_bReaderRunning = FALSE;
     HANDLE m_hReaderThread = nullptr;
     std::shared_ptr<ReaderState> m_reader;
+    // The read under way is of the page's own stream (not an import).
+    bool m_bReadingStream = false;
+    // Records of the stream shown by no row, in their file form.
+    std::vector<std::string> m_keptRecords;
+    // Not 0 when the stream cannot be saved over: why it could not be read
+    // whole, or why a record of it could not be kept.
+    LONG m_unsavableStatus = 0;
     CReadingRegistryDlg* m_pWaitDialog = nullptr;
 };

@@ -7,6 +7,9 @@
 // Strings several distribution pages use.
 #define IDS_COLUMN_NAME 26
 #define IDS_INVALID_CHAR 199
+// What a page tells when it has read its stream and could not show it whole.
+#define IDS_STREAM_NOT_READ 246
+#define IDS_STREAM_RECORDS_KEPT 247
 
 // The wait dialog.
 #define IDD_READING_REGISTRY 346

@@ -36,7 +36,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void AddEntry(const TemplateEntry& entry) override;
+    bool AddEntry(const TemplateEntry& entry) override;
     void BeginEntries() override;
     void EndEntries() override;
     void DisableForReading() override;
