@@ -432,6 +432,19 @@ CFolderItem* CAppCache::CreateAppItem(LPCSTR nodeKey, LPCSTR appName, DIR_CONTEX
     return item;
 }
 
+CTreeContexts::~CTreeContexts() {
+    for (auto& entry : m_contexts)
+        if (entry.second != CACHE_NO_CONTEXT) m_pCache->GetLibrary()->FreeContext(entry.second);
+}
+
+DIR_CONTEXT CTreeContexts::ForKey(LPCSTR key) {
+    CString tree;
+    if (!m_pCache->GetLaunchTree(key, tree)) return CACHE_NO_CONTEXT;
+    auto found = m_contexts.find(tree);
+    if (found == m_contexts.end()) found = m_contexts.emplace(tree, m_pCache->GetLibrary()->AllocContext(tree)).first;
+    return found->second;
+}
+
 // ---- lookups ------------------------------------------------------------------
 
 int CAppCache::CountFolders(DWORD mask, CStringArray* keys) {

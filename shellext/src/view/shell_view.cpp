@@ -625,8 +625,9 @@ void CShellView::FillList() {
         }
     }
     BOOL added = FALSE;
+    CTreeContexts contexts(cache);  // one connection per tree for the whole fill
     for (INT_PTR i = 0; cache && i < children.GetSize(); ++i) {
-        CFolderItem* item = cache->GetItem(children[i], kNoContext);
+        CFolderItem* item = cache->GetItem(children[i], contexts.ForKey(children[i]));
         if (!item) continue;
         item->SetParentIdList(m_folderList);
         if (m_pList->AddRow(item) >= 0) added = TRUE;
