@@ -78,10 +78,12 @@ std::string WithGivenCase(const std::string& host, LPCSTR given) {
     return host.substr(0, slash + 1) + name;
 }
 
-bool CopyContents(LPCSTR from, LPCSTR to, DWORD disposition, DWORD attributes) {
-    uint32_t source = vpr::win::OpenHostFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+// Copies between two host paths already resolved.
+bool CopyContents(const std::string& from, const std::string& to, DWORD disposition, DWORD attributes) {
+    uint32_t source = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (source == 0) return false;
-    uint32_t target = vpr::win::OpenHostFile(to, GENERIC_WRITE, 0, disposition, attributes & ~FILE_ATTRIBUTE_READONLY);
+    uint32_t target =
+        vpr::win::OpenResolvedFile(to, GENERIC_WRITE, 0, disposition, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (target == 0) {
         DWORD error = GetLastError();
         _lclose(static_cast<HFILE>(source));
@@ -105,7 +107,8 @@ bool CopyContents(LPCSTR from, LPCSTR to, DWORD disposition, DWORD attributes) {
     _lclose(static_cast<HFILE>(target));
     if (error != ERROR_SUCCESS) {
         // Leave no half copy behind.
-        DeleteFileA(to);
+        ::unlink(to.c_str());
+        AttributeStore::Forget(to);
         SetLastError(error);
         return false;
     }
@@ -236,7 +239,7 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     if (exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return Fail(ERROR_SHARING_VIOLATION);
     DWORD attributes = AttributeStore::Attributes(from, source);
-    if (!CopyContents(lpExistingFileName, lpNewFileName, CREATE_ALWAYS, attributes)) return FALSE;
+    if (!CopyContents(from, to, CREATE_ALWAYS, attributes)) return FALSE;
     // The copy keeps the source's time of last write and its attributes.
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::utimensat(AT_FDCWD, to.c_str(), times, 0);
