@@ -1,5 +1,6 @@
 #include "qmtdump/dump_tool.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -53,7 +54,9 @@ FILE* OpenTextStream(vpr::machine::AtomicFile* output) {
                    : -1;
     };
     FILE* text = fopencookie(output, "w", functions);
-    if (text != nullptr) std::setvbuf(text, nullptr, _IOFBF, 1 << 16);
+    if (text == nullptr) return nullptr;
+    std::setvbuf(text, nullptr, _IOFBF, 1 << 16);
+    __fsetlocking(text, FSETLOCKING_BYCALLER);  // one thread writes it
     return text;
 }
 
@@ -183,10 +186,13 @@ int DumpTool::Dump(const char* input, const char* output) {
         dumped = true;
         long count = 0;
         long shown = -1;
+        // Records are read one after another: the position is counted
+        // rather than asked for.
+        int64_t position = _llseek(qmt, 0, FILE_CURRENT);
         TemplateEntry* entry = nullptr;
         while (!writer.SideFileFailed() && (result = kmapptReadEntry(qmt, &entry)) == TEMPLATE_OK) {
             // Progress: each figure overwrites the last, printed when it changes.
-            int64_t position = _llseek(qmt, 0, FILE_CURRENT);
+            position += entry->length;
             long percent = size > 0 ? static_cast<long>(position * 100 / size) : 100;
             if (percent != shown) {
                 std::fprintf(console_, "%3ld%%\b\b\b\b", percent);
