@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "attribute_store.h"
@@ -95,12 +96,12 @@ bool CopyContents(const std::string& from, const std::string& to, DWORD disposit
     auto out = table.GetAs<vpr::win::FileObject>(target);
     DWORD error = ERROR_SUCCESS;
     static constexpr uint32_t kChunk = 64 * 1024;
-    std::vector<char> buffer(kChunk);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte used is read first
     for (;;) {
         uint32_t got = 0, put = 0;
-        error = in->Read(buffer.data(), kChunk, &got);
+        error = in->Read(buffer.get(), kChunk, &got);
         if (error != ERROR_SUCCESS || got == 0) break;
-        error = out->Write(buffer.data(), got, &put);
+        error = out->Write(buffer.get(), got, &put);
         if (error != ERROR_SUCCESS) break;
     }
     _lclose(static_cast<HFILE>(source));

@@ -152,10 +152,13 @@ void FolderNameIndex::ForgetBelow(const std::string& path) {
 
 void FolderNameIndex::TakeReports() {
     if (fd_ < 0) return;
+    // What was queued when the look-up began is all it must see: read that
+    // much (everything, when the size cannot be asked for).
     int queued = 0;
-    if (::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return;
+    bool sized = ::ioctl(fd_, FIONREAD, &queued) == 0;
+    if (sized && queued == 0) return;
     alignas(inotify_event) char buffer[16384];
-    for (;;) {
+    for (size_t taken = 0; !sized || taken < static_cast<size_t>(queued);) {
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -166,6 +169,7 @@ void FolderNameIndex::TakeReports() {
             }
             return;
         }
+        taken += static_cast<size_t>(n);
         for (char* at = buffer; at < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;
@@ -173,23 +177,30 @@ void FolderNameIndex::TakeReports() {
                 Reset();  // reports were lost: keep nothing
                 return;
             }
-            auto path = paths_.find(event->wd);
-            if (path == paths_.end()) continue;
-            if (event->mask & (IN_IGNORED | IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) {
-                ForgetBelow(std::string(path->second));
-                continue;
-            }
-            auto folder = folders_.find(path->second);
-            if (folder == folders_.end() || event->len == 0) continue;
-            std::string name = event->name;
-            auto& names = folder->second[vpr::machine::FoldNoCase(name, codePage_)];
-            if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                AddName(&names, std::move(name));
-            } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                names.erase(std::remove(names.begin(), names.end(), name), names.end());
-                if (names.empty()) folder->second.erase(vpr::machine::FoldNoCase(name, codePage_));
-            }
+            Take(*event);
         }
+    }
+}
+
+// One report: a kept folder's name made or gone, or a watched folder moved
+// or removed.
+void FolderNameIndex::Take(const ::inotify_event& event) {
+    auto path = paths_.find(event.wd);
+    if (path == paths_.end()) return;
+    if (event.mask & (IN_IGNORED | IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) {
+        ForgetBelow(std::string(path->second));
+        return;
+    }
+    auto folder = folders_.find(path->second);
+    if (folder == folders_.end() || event.len == 0) return;
+    std::string name = event.name;
+    std::string folded = vpr::machine::FoldNoCase(name, codePage_);
+    auto& names = folder->second[folded];
+    if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+        AddName(&names, std::move(name));
+    } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+        names.erase(std::remove(names.begin(), names.end(), name), names.end());
+        if (names.empty()) folder->second.erase(folded);
     }
 }
 

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct inotify_event;
+
 namespace vpr::win {
 
 class FolderNameIndex {
@@ -37,6 +39,7 @@ private:
     bool Open();
     void Reset();
     void TakeReports();
+    void Take(const ::inotify_event& event);
     bool Watch(const std::string& path, uint32_t mask);
     void ForgetBelow(const std::string& path);
     const std::vector<std::string>* Indexed(const std::string& folder, const std::string& folded, unsigned codePage);
