@@ -200,7 +200,7 @@ int DumpTool::Dump(const char* input, const char* output) {
                 shown = percent;
             }
             writer.WriteEntry(*entry);
-            std::fputc('\n', text);
+            fputc_unlocked('\n', text);
             kmapptFreeReadEntry(entry);
             ++count;
         }

@@ -88,15 +88,16 @@ private:
     };
 
     // Line forms.
-    // The plain lines are put together without a format: a dump prints
-    // millions of them.
+    // The plain lines are put together without a format and without the
+    // stream's lock (one thread writes a text): a dump prints millions.
+    void Put(std::string_view bytes) { fwrite_unlocked(bytes.data(), 1, bytes.size(), text_); }
     void Section(uint32_t row) {
-        std::fputs(KeywordTable::Text(row), text_);
-        std::fputc('\n', text_);
+        Put(KeywordTable::View(row));
+        fputc_unlocked('\n', text_);
     }
     void Key(uint32_t key) {
-        std::fputs(KeywordTable::Text(key), text_);
-        std::fputc('=', text_);
+        Put(KeywordTable::View(key));
+        fputc_unlocked('=', text_);
     }
     void TextLine(uint32_t key, const TemplateField& field);
     void WordLine(uint32_t key, uint32_t word) {
@@ -108,7 +109,7 @@ private:
         auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value)).ptr;
         *end++ = '\n';
         Key(key);
-        std::fwrite(digits, 1, static_cast<size_t>(end - digits), text_);
+        Put(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     void HexLine(uint32_t key, DWORD value) {
         std::fprintf(text_, "%s=0x%08lX\n", KeywordTable::Text(key),
@@ -156,9 +157,9 @@ void RecordPrinter::TextLine(uint32_t key, const TemplateField& field) {
         // A text ends at its length or at a NUL inside it, whichever comes first.
         const void* nul = std::memchr(field.data, 0, field.length);
         size_t length = nul != nullptr ? static_cast<const BYTE*>(nul) - field.data : field.length;
-        std::fwrite(field.data, 1, length, text_);
+        Put(std::string_view(reinterpret_cast<const char*>(field.data), length));
     }
-    std::fputc('\n', text_);
+    fputc_unlocked('\n', text_);
 }
 
 void RecordPrinter::DateLine(uint32_t key, DWORD value) {
