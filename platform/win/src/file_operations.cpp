@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "attribute_store.h"
@@ -239,12 +240,15 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     if (exists && bFailIfExists) return Fail(ERROR_FILE_EXISTS);
     if (exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return Fail(ERROR_SHARING_VIOLATION);
-    DWORD attributes = AttributeStore::Attributes(from, source);
+    std::optional<DWORD> entry = AttributeStore::Entry(from);
+    DWORD attributes = AttributeStore::Attributes(entry, source);
+    // The new file takes the source's attributes, which leaves it the
+    // default entry when the source has none.
     if (!CopyContents(from, to, CREATE_ALWAYS, attributes)) return FALSE;
-    // The copy keeps the source's time of last write and its attributes.
+    // The copy keeps the source's time of last write and its stored entry.
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-    AttributeStore::Copy(from, to);
+    if (entry) AttributeStore::Store(to, false, *entry);
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         ::chmod(to.c_str(), source.st_mode & 07555);
     } else if (source.st_mode & 0111) {
