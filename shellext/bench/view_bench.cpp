@@ -62,7 +62,8 @@ public:
         for (int round = 0; round < kRounds; ++round) {
             double baseline = CpuOf([&] { Reads(); });
             CShellView* view = nullptr;
-            double open = CpuOf([&] { view = Open(kAppsFolder); });
+            // Icons: each row takes a slot of its own.
+            double open = CpuOf([&] { view = Open(kAppsFolder, nullptr, {FVM_ICON, 0}); });
             if (!view || Rows(view).size() != static_cast<size_t>(apps_))
                 throw std::runtime_error("the view lists " + std::to_string(view ? Rows(view).size() : 0) + " of " +
                                          std::to_string(apps_) + " applications");
