@@ -22,7 +22,7 @@ if [[ ${#programs[@]} -eq 0 ]]; then
 fi
 cmake --build "$build" -j "$jobs" --target "${programs[@]}" >/dev/null
 
-printf '%-40s %14s %14s %8s  %s\n' workload ours/s baseline/s ratio goal
+printf "%-40s %14s %14s %8s %8s  %s\n" workload ours/s baseline/s ratio spread goal
 status=0
 for program in "${programs[@]}"; do
   # Each program prints its own header; the table keeps one.

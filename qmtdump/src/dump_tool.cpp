@@ -1,5 +1,6 @@
 #include "qmtdump/dump_tool.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "commdlg.h"
 #include "template/template_library.h"
@@ -40,6 +42,22 @@ bool NameSameFile(const char* first, const char* second) {
     struct stat b {};
     return ::stat(firstHost.c_str(), &a) == 0 && ::stat(secondHost.c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A stream whose text goes to the output's temporary file as it is made,
+// in large writes.
+FILE* OpenTextStream(vpr::machine::AtomicFile* output) {
+    cookie_io_functions_t functions{};
+    functions.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+        return static_cast<vpr::machine::AtomicFile*>(cookie)->Write(std::string_view(bytes, size))
+                   ? static_cast<ssize_t>(size)
+                   : -1;
+    };
+    FILE* text = fopencookie(output, "w", functions);
+    if (text == nullptr) return nullptr;
+    std::setvbuf(text, nullptr, _IOFBF, 1 << 16);
+    __fsetlocking(text, FSETLOCKING_BYCALLER);  // one thread writes it
+    return text;
 }
 
 }  // namespace
@@ -142,9 +160,7 @@ int DumpTool::Dump(const char* input, const char* output) {
                      static_cast<long>(outputFile.error()));
         return kDumpFailed;
     }
-    char* textBuffer = nullptr;
-    size_t textSize = 0;
-    FILE* text = open_memstream(&textBuffer, &textSize);
+    FILE* text = OpenTextStream(&outputFile);
     if (text == nullptr) {
         std::fprintf(console_, "Unable to open file %s.  Error = %ld\n", output, static_cast<long>(errno));
         return kDumpFailed;
@@ -155,7 +171,6 @@ int DumpTool::Dump(const char* input, const char* output) {
     if (result != TEMPLATE_OK) {
         std::fprintf(console_, "kmapptOpen [%s] returned %ld\n", input, static_cast<long>(result));
         std::fclose(text);
-        std::free(textBuffer);
         return kDumpFailed;
     }
 
@@ -170,15 +185,22 @@ int DumpTool::Dump(const char* input, const char* output) {
     } else {
         dumped = true;
         long count = 0;
+        long shown = -1;
+        // Records are read one after another: the position is counted
+        // rather than asked for.
+        int64_t position = _llseek(qmt, 0, FILE_CURRENT);
         TemplateEntry* entry = nullptr;
         while (!writer.SideFileFailed() && (result = kmapptReadEntry(qmt, &entry)) == TEMPLATE_OK) {
-            // Progress: each figure overwrites the last.
-            int64_t position = _llseek(qmt, 0, FILE_CURRENT);
+            // Progress: each figure overwrites the last, printed when it changes.
+            position += entry->length;
             long percent = size > 0 ? static_cast<long>(position * 100 / size) : 100;
-            std::fprintf(console_, "%3ld%%\b\b\b\b", percent);
-            std::fflush(console_);
+            if (percent != shown) {
+                std::fprintf(console_, "%3ld%%\b\b\b\b", percent);
+                std::fflush(console_);
+                shown = percent;
+            }
             writer.WriteEntry(*entry);
-            std::fputc('\n', text);
+            fputc_unlocked('\n', text);
             kmapptFreeReadEntry(entry);
             ++count;
         }
@@ -192,9 +214,9 @@ int DumpTool::Dump(const char* input, const char* output) {
     }
     kmapptClose(qmt);
 
+    // The text not yet handed to the output goes now; a failed write is
+    // the output's first error.
     bool printed = std::fclose(text) == 0;
-    std::string bytes(textBuffer != nullptr ? textBuffer : "", textSize);
-    std::free(textBuffer);
     if (writer.SideFileFailed()) {
         // The text names a side file that is not whole: no dump.
         std::fprintf(console_, "Unable to write file %s.  Error = %ld\n", writer.FailedSideFile().c_str(),
@@ -202,7 +224,7 @@ int DumpTool::Dump(const char* input, const char* output) {
         return kDumpFailed;
     }
     if (!dumped) return kDumpFailed;
-    int writeError = !printed ? ENOMEM : outputFile.Write(bytes) && outputFile.Commit() ? 0 : outputFile.error();
+    int writeError = printed && outputFile.Commit() ? 0 : outputFile.error() != 0 ? outputFile.error() : EIO;
     if (writeError != 0) {
         std::fprintf(console_, "Unable to write file %s.  Error = %ld\n", output, static_cast<long>(writeError));
         return kDumpFailed;

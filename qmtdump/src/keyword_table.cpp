@@ -1,5 +1,7 @@
 #include "qmtdump/keyword_table.h"
 
+#include <array>
+
 #include "vpr/locale/locale.h"
 
 namespace {
@@ -170,6 +172,15 @@ static_assert(IdsAreRowNumbers(), "every keyword's id is its row number");
 }  // namespace
 
 const char* KeywordTable::Text(uint32_t id) { return id < kRowCount ? kRows[id].text : ""; }
+
+std::string_view KeywordTable::View(uint32_t id) {
+    static constexpr auto kViews = [] {
+        std::array<std::string_view, kRowCount> views{};
+        for (uint32_t row = 0; row < kRowCount; ++row) views[row] = kRows[row].text;
+        return views;
+    }();
+    return id < kRowCount ? kViews[id] : std::string_view();
+}
 
 uint32_t KeywordTable::Lookup(const char* word) {
     for (const KeywordRow& row : kRows) {

@@ -1,6 +1,7 @@
 #include "qmtdump/template_text_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -87,14 +88,28 @@ private:
     };
 
     // Line forms.
-    void Section(uint32_t row) { std::fprintf(text_, "%s\n", KeywordTable::Text(row)); }
+    // The plain lines are put together without a format and without the
+    // stream's lock (one thread writes a text): a dump prints millions.
+    void Put(std::string_view bytes) { fwrite_unlocked(bytes.data(), 1, bytes.size(), text_); }
+    void Section(uint32_t row) {
+        Put(KeywordTable::View(row));
+        fputc_unlocked('\n', text_);
+    }
+    void Key(uint32_t key) {
+        Put(KeywordTable::View(key));
+        fputc_unlocked('=', text_);
+    }
     void TextLine(uint32_t key, const TemplateField& field);
     void WordLine(uint32_t key, uint32_t word) {
-        std::fprintf(text_, "%s=%s\n", KeywordTable::Text(key), KeywordTable::Text(word));
+        Key(key);
+        Section(word);
     }
     void NumberLine(uint32_t key, DWORD value) {
-        std::fprintf(text_, "%s=%ld\n", KeywordTable::Text(key),
-                     static_cast<long>(static_cast<int32_t>(value)));
+        char digits[16];
+        auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value)).ptr;
+        *end++ = '\n';
+        Key(key);
+        Put(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     void HexLine(uint32_t key, DWORD value) {
         std::fprintf(text_, "%s=0x%08lX\n", KeywordTable::Text(key),
@@ -137,14 +152,14 @@ private:
 };
 
 void RecordPrinter::TextLine(uint32_t key, const TemplateField& field) {
-    std::fprintf(text_, "%s=", KeywordTable::Text(key));
+    Key(key);
     if (field.data != nullptr) {
         // A text ends at its length or at a NUL inside it, whichever comes first.
         const void* nul = std::memchr(field.data, 0, field.length);
         size_t length = nul != nullptr ? static_cast<const BYTE*>(nul) - field.data : field.length;
-        std::fwrite(field.data, 1, length, text_);
+        Put(std::string_view(reinterpret_cast<const char*>(field.data), length));
     }
-    std::fputc('\n', text_);
+    fputc_unlocked('\n', text_);
 }
 
 void RecordPrinter::DateLine(uint32_t key, DWORD value) {

@@ -266,6 +266,25 @@ TEST_F(QmtDumpTest, OutputFilesOfEachOutcome) {
     EXPECT_EQ(ReadFile(dir_ / "cut.QXT"), "[Inventory RAM]\nValue=64\n\n");
 }
 
+// Many records to a figure: each figure is printed once, rising to 100%,
+// and the text holds every record.
+TEST_F(QmtDumpTest, ProgressShowsEachFigureOnce) {
+    const int records = 1000;
+    std::string bytes = "QMT FILE";
+    for (int i = 0; i < records; ++i) bytes += Le32({13, 1, 16, static_cast<DWORD>(i)});
+    WriteFile(dir_ / "many.qmt", bytes);
+    RunResult run = RunQmtDump(dir_, {"many.qmt"});
+    ASSERT_EQ(run.exitCode, 0) << run.console;
+    std::vector<int> figures;
+    for (size_t at = run.console.find("%\b\b\b\b"); at != std::string::npos; at = run.console.find("%\b\b\b\b", at + 1))
+        figures.push_back(std::stoi(run.console.substr(at - 3, 3)));
+    ASSERT_FALSE(figures.empty());
+    EXPECT_EQ(figures.back(), 100);
+    for (size_t i = 1; i < figures.size(); ++i) EXPECT_LT(figures[i - 1], figures[i]) << i;
+    std::string text = ReadFile(dir_ / "many.QXT");
+    EXPECT_EQ(text.find("Value=999\n"), text.size() - std::string("Value=999\n\n").size());
+}
+
 TEST_F(QmtDumpTest, WithoutANameAsksOnTheTerminal) {
     WriteFile(dir_ / "a.qmt", TwoRecordTemplate());
     // A missing file is refused and asked for again; then the template.

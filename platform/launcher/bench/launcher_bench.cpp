@@ -2,6 +2,9 @@
 // stands on, and prints the ratios:
 //  - distributing 1,000 files of 1 to 64 KiB (always copy) into an empty
 //    folder, against CopyFileA of the same files: copy time / distribution time;
+//  - distributing 10,000 files of 1 to 8 KiB into one folder and into ten,
+//    against a plain host copy of the same files, and against 1,000 files
+//    laid out alike (how the time grows with the number of files);
 //  - KMAPPGetFoldersEx for a user in 3 groups under 3 container levels with
 //    50 associations, against the directory reads it needs made directly:
 //    folders time / reads time.
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +32,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFiles = 1000;
+constexpr int kLargeFiles = 10000;
 constexpr int kRounds = 5;
+constexpr int kScaleRounds = 3;
 
 using Clock = std::chrono::steady_clock;
 
@@ -50,6 +56,38 @@ std::string Template(const std::string& scratch, const std::function<void(HFILE)
     return Bytes(scratch);
 }
 
+// An application object whose "App:Copy Files" copies `files` files of
+// `source` (F0.DAT, F1.DAT...) into `folders` folders under C:\`target`.
+void MakeApplication(vpr::testing::TempTree& tree, vpr::testing::TempMachine& machine, const std::string& name,
+                     const std::string& target, int files, int folders) {
+    tree.LogIn("admin.acme");
+    DIR_CONTEXT admin = KMAPPAllocContextHandle();
+    KMAPPCreateObject(admin, ("." + name + ".acme").c_str(), "App:Application", "", name.c_str(), 0);
+    KMAPPFreeContextHandle(admin);
+    tree.Set(name + ".acme", "App:Flags", {std::to_string(0x80 | 0x1000)});  // install only, every launch
+    tree.Grant(name + ".acme", "jdoe.acme", DIR_ALL_ATTRIBUTES_RIGHTS, DIR_ATTR_READ);  // the directory checks every read
+    tree.Stream(name + ".acme", "App:Copy Files", Template(machine.root() + "/t.qmt", [&](HFILE f) {
+        for (int i = 0; i < files; ++i) {
+            std::string file = "F" + std::to_string(i) + ".DAT";
+            std::string to = "C:\\" + target + (folders > 1 ? "\\D" + std::to_string(i % folders) : "") + "\\" + file;
+            kmapptWriteFileEntry(f, 1, 0x1, ("C:\\SOURCE\\" + file).c_str(), to.c_str());
+        }
+    }));
+}
+
+// The same files copied on the host as plainly as it can be done.
+double HostCopySeconds(const std::string& source, const std::string& target, int files, int folders) {
+    fs::remove_all(target);
+    auto start = Clock::now();
+    for (int d = 0; d < folders; ++d) fs::create_directories(folders > 1 ? target + "/D" + std::to_string(d) : target);
+    for (int i = 0; i < files; ++i) {
+        std::string file = "F" + std::to_string(i) + ".DAT";
+        fs::copy_file(source + "/" + file,
+                      (folders > 1 ? target + "/D" + std::to_string(i % folders) : target) + "/" + file);
+    }
+    return Seconds(start);
+}
+
 void Distribution() {
     vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
     vpr::testing::TempTree tree;
@@ -57,32 +95,47 @@ void Distribution() {
     tree.LogIn("admin.acme");
     DIR_CONTEXT admin = KMAPPAllocContextHandle();
     KMAPPExtendSchema(admin, KMAPP_SCHEMA_APPLICATIONS);
-    KMAPPCreateObject(admin, ".Big.acme", "App:Application", "", "Big", 0);
     KMAPPFreeContextHandle(admin);
-    tree.Set("Big.acme", "App:Flags", {std::to_string(0x80 | 0x1000)});  // install only, every launch
-    tree.Set("jdoe.acme", "App:Associations", {"Big.acme;1;0"});
-    tree.Grant("Big.acme", "jdoe.acme", DIR_ALL_ATTRIBUTES_RIGHTS, DIR_ATTR_READ);  // the directory checks every read
 
+    // 1,000 files of 1 to 64 KiB against CopyFileA; then 1,000 and 10,000
+    // files of 1 to 8 KiB in one folder and in ten against a host copy.
     std::mt19937 random(42);
     std::string source = machine.HostPath("C:\\SOURCE");
     fs::create_directories(source);
-    for (int i = 0; i < kFiles; ++i) {
-        std::string content(1024 + random() % (63 * 1024), static_cast<char>('a' + i % 26));
-        std::ofstream(source + "/F" + std::to_string(i) + ".DAT", std::ios::binary) << content;
+    for (int i = 0; i < kLargeFiles; ++i) {
+        size_t size = i < kFiles ? 1024 + random() % (63 * 1024) : 1024 + random() % (7 * 1024);
+        std::ofstream(source + "/F" + std::to_string(i) + ".DAT", std::ios::binary)
+            << std::string(size, static_cast<char>('a' + i % 26));
     }
-    tree.Stream("Big.acme", "App:Copy Files", Template(machine.root() + "/t.qmt", [](HFILE f) {
-        for (int i = 0; i < kFiles; ++i) {
-            std::string name = "F" + std::to_string(i) + ".DAT";
-            kmapptWriteFileEntry(f, 1, 0x1, ("C:\\SOURCE\\" + name).c_str(), ("C:\\TARGET\\" + name).c_str());
-        }
-    }));
+    struct Workload {
+        std::string name;
+        int files;
+        int folders;
+    };
+    const Workload workloads[] = {{"Big", kFiles, 1}, {"One1k", kFiles, 1}, {"One10k", kLargeFiles, 1},
+                                  {"Ten1k", kFiles, 10}, {"Ten10k", kLargeFiles, 10}};
+    std::vector<std::string> associations;
+    for (const auto& w : workloads) {
+        MakeApplication(tree, machine, w.name, "T" + w.name, w.files, w.folders);
+        associations.push_back(w.name + ".acme;1;0");
+    }
+    tree.Set("jdoe.acme", "App:Associations", associations);
     tree.LogIn("jdoe.acme");
     DIR_CONTEXT context = KMAPPAllocContextHandle();
 
-    double best = 0, copyBest = 0, distributeBest = 0;
+    auto distribute = [&](const Workload& w) {
+        fs::remove_all(machine.HostPath("C:\\T" + w.name));
+        char buffer[1255] = {};
+        DWORD detail = 0;
+        auto start = Clock::now();
+        DWORD result = KMAPPProcessApplication(context, (w.name + ".acme").c_str(), &detail, buffer, 1254, nullptr);
+        double seconds = Seconds(start);
+        if (result != 0) throw std::runtime_error("distribution failed: " + std::to_string(result) + " " + buffer);
+        return seconds;
+    };
+    vpr::testing::BenchRounds first;
     for (int round = 0; round < kRounds; ++round) {
         fs::remove_all(machine.HostPath("C:\\COPY"));
-        fs::remove_all(machine.HostPath("C:\\TARGET"));
         CreateDirectoryA("C:\\COPY", nullptr);
         auto start = Clock::now();
         for (int i = 0; i < kFiles; ++i) {
@@ -90,24 +143,28 @@ void Distribution() {
             CopyFileA(("C:\\SOURCE\\" + name).c_str(), ("C:\\COPY\\" + name).c_str(), FALSE);
         }
         double copy = Seconds(start);
-        char buffer[1255] = {};
-        DWORD detail = 0;
-        start = Clock::now();
-        DWORD result = KMAPPProcessApplication(context, "Big.acme", &detail, buffer, 1254, nullptr);
-        double distribute = Seconds(start);
-        if (result != 0) {
-            std::printf("distribution failed: 0x%lX %s\n", static_cast<unsigned long>(result), buffer);
-            return;
+        first.Add(distribute(workloads[0]), copy);
+    }
+    first.Print("launcher distribute 1,000 files", kFiles, kFiles, ">= 0.5");
+
+    // Each workload against the host copy of its files, and 10,000 files
+    // against 1,000 in the same layout.
+    for (int layout = 0; layout < 2; ++layout) {
+        const Workload& small = workloads[1 + 2 * layout];
+        const Workload& large = workloads[2 + 2 * layout];
+        std::string where = layout == 0 ? "one folder" : "ten folders";
+        vpr::testing::BenchRounds copies, growth;
+        for (int round = 0; round < kScaleRounds; ++round) {
+            double copy = HostCopySeconds(source, machine.root() + "/hostcopy", large.files, large.folders);
+            double ours = distribute(large);
+            copies.Add(ours, copy);
+            growth.Add(ours, distribute(small));
         }
-        if (copy / distribute > best) {
-            best = copy / distribute;
-            copyBest = copy;
-            distributeBest = distribute;
-        }
+        copies.Print("launcher 10,000 files, " + where, large.files, large.files, ">= 0.5 of a host copy");
+        growth.Print("launcher 10,000 vs 1,000 files, " + where, large.files, small.files,
+                     ">= 0.909 (time <= 11x)");
     }
     KMAPPFreeContextHandle(context);
-    vpr::testing::PrintBenchLine("launcher distribute 1,000 files", kFiles / distributeBest, kFiles / copyBest,
-                                 ">= 0.5");
 }
 
 // The reads KMAPPGetFoldersEx needs, made directly: the user's object info,
@@ -191,7 +248,7 @@ void Folders() {
     DIR_CONTEXT context = KMAPPAllocContextHandle();
 
     constexpr int kCalls = 50;
-    double best = 1e9, foldersBest = 0, readsBest = 0;
+    vpr::testing::BenchRounds rounds;
     for (int round = 0; round < kRounds; ++round) {
         auto start = Clock::now();
         size_t apps = 0;
@@ -208,22 +265,22 @@ void Folders() {
         double reads = Seconds(start);
         if (apps != 50 * kCalls) std::printf("folders listed %zu applications, not %d\n", apps / kCalls, 50);
         (void)values;
-        if (folders / reads < best) {
-            best = folders / reads;
-            foldersBest = folders;
-            readsBest = reads;
-        }
+        rounds.Add(folders, reads);
     }
     KMAPPFreeContextHandle(context);
-    vpr::testing::PrintBenchLine("launcher folders (3 groups, 3 levels, 50)", kCalls / foldersBest,
-                                 kCalls / readsBest, ">= 0.333");
+    rounds.Print("launcher folders (3 groups, 3 levels, 50)", kCalls, kCalls, ">= 0.333");
 }
 
 }  // namespace
 
 int main() {
     vpr::testing::PrintBenchHeader("launcher_bench: distribution against CopyFileA, folders against direct reads");
-    Distribution();
+    try {
+        Distribution();
+    } catch (const std::exception& e) {
+        std::printf("launcher_bench: %s\n", e.what());
+        return 1;
+    }
     Folders();
     return 0;
 }

@@ -194,7 +194,13 @@ int Reg(std::vector<std::string> args) {
     if (args.size() == 2 && args[0] == "import") {
         std::ifstream in(args[1], std::ios::binary);
         if (!in) return Fail("cannot read " + args[1]);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        // Room for the whole file first: a text grown as it is read would
+        // hold up to twice its size at once.
+        std::string text;
+        std::error_code sizeError;
+        auto size = std::filesystem::file_size(args[1], sizeError);
+        if (!sizeError) text.reserve(size);
+        text.assign(std::istreambuf_iterator<char>(in), {});
         if (in.bad()) return Fail("cannot read " + args[1]);
         std::vector<std::string> skipped;
         if (vpr::win::ImportRegistryText(text, &error, &skipped) != ERROR_SUCCESS) return Fail(args[1] + ": " + error);

@@ -291,6 +291,46 @@ TEST(ListViewTest, IconViewPlacesItemsInSlotsAndArrangeClosesGaps) {
     EXPECT_EQ(position(1), std::make_pair(0, 36));
 }
 
+// A new item takes the first slot nothing stands on, however items were
+// moved, stacked or deleted before it, and in the grid the width gives now.
+TEST(ListViewTest, ANewItemTakesTheFirstFreeSlotAfterMovesDeletionsAndResizing) {
+    NotifyParent parent;
+    HWND list = parent.Child(WC_LISTVIEWA, LVS_ICON, 160);  // two cells of 76 x 64 per row
+    auto index = [&](const char* text) {
+        LVFINDINFOA find{};
+        find.flags = LVFI_STRING;
+        find.psz = text;
+        return static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    };
+    auto move = [&](const char* text, int x, int y) {
+        EXPECT_TRUE(SendMessageA(list, LVM_SETITEMPOSITION, index(text), MAKELPARAM(x, y))) << text;
+    };
+    struct Step {
+        std::function<void()> before;
+        const char* inserted;
+        std::pair<int, int> at;
+    };
+    const Step steps[] = {
+        {[] {}, "a", {0, 0}},
+        {[] {}, "b", {76, 0}},
+        {[] {}, "c", {0, 64}},
+        {[&] { move("b", 300, 300); }, "d", {76, 0}},           // the slot b left
+        {[] {}, "e", {76, 64}},
+        {[&] { move("a", 76, 64); }, "f", {0, 0}},              // a stacked on e
+        {[&] { move("a", 500, 500); }, "g", {0, 128}},          // e still stands there
+        {[&] { SendMessageA(list, LVM_DELETEITEM, index("d"), 0); }, "h", {76, 0}},
+        {[&] { MoveWindow(list, 0, 0, 240, 200, TRUE); }, "i", {152, 0}},  // three per row now
+        {[] {}, "j", {152, 64}},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        int at = Insert(list, step.inserted);
+        POINT position{};
+        SendMessageA(list, LVM_GETITEMPOSITION, at, reinterpret_cast<LPARAM>(&position));
+        EXPECT_EQ(std::make_pair(static_cast<int>(position.x), static_cast<int>(position.y)), step.at) << step.inserted;
+    }
+}
+
 TEST(ListViewTest, OwnedImageListsGoWithTheControlSharedOnesStay) {
     size_t before = vpr::user::ImageListCount();
     for (DWORD style : {0ul, static_cast<unsigned long>(LVS_SHAREIMAGELISTS)}) {

@@ -1,15 +1,19 @@
 // The registry against raw SQLite: the same schema and pragmas in a file of
 // its own, prepared statements, one transaction per change as the registry
-// calls make. Also the growth of an export from 2,000 to 20,000 keys.
+// calls make. Also the growth of an export from 2,000 to 20,000 keys, and of
+// `vprmachine reg import` from 20,000 to 200,000 keys with its peak memory.
 // Run by hand from a release tree (scripts/bench.sh).
 #include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "vpr/testing/bench.h"
+#include "vpr/testing/build_folder.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/registry.h"
 
@@ -211,6 +215,30 @@ vpr::testing::BenchWork Export(int count) {
             }};
 }
 
+// `vprmachine reg import` of `count` keys of one value each, as a program
+// of its own: its time and its peak memory. The keys go again afterwards
+// (not timed), so that every run makes them afresh.
+vpr::testing::ProgramRun Import(const std::string& root, int count) {
+    std::string path = root + "/import-" + std::to_string(count) + ".reg";
+    if (!std::filesystem::exists(path)) {
+        std::string data;
+        for (char c : kData) data += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        std::string text = "REGEDIT4\r\n\r\n";
+        for (int i = 0; i < count; ++i) {
+            text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Import\\" + KeyName(i) + "]\r\n";
+            text += "\"Path\"=\"" + data + "\"\r\n\r\n";
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string program = vpr::testing::BuildBinFolder() + "/vprmachine";
+    auto run = vpr::testing::RunProgram({program, "reg", "--machine", root, "import", path});
+    std::string removal = root + "/remove.reg";
+    std::ofstream(removal, std::ios::binary) << "REGEDIT4\r\n\r\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Import]\r\n";
+    if (!run.ok || !vpr::testing::RunProgram({program, "reg", "--machine", root, "import", removal}).ok)
+        throw std::runtime_error("vprmachine reg import failed");
+    return run;
+}
+
 }  // namespace
 
 int main() {
@@ -223,5 +251,18 @@ int main() {
     vpr::testing::BenchWork small = Export(2000);
     vpr::testing::BenchWork large = Export(20000);
     CompareBench("registry export 20,000 keys vs 2,000", large, small, ">= 0.833 (time <= 12x)");
+
+    // The import streams: its peak memory stays under 64 MiB, and its time
+    // grows at most 11-fold for 10 times the keys. Memory lines: "ours" is
+    // the goal's MiB and the baseline the peak, so a ratio of 1 meets it.
+    vpr::testing::BenchRounds growth, peak;
+    for (int round = 0; round < 3; ++round) {
+        auto smallRun = Import(machine.root(), 20000);
+        auto largeRun = Import(machine.root(), 200000);
+        growth.Add(largeRun.seconds, smallRun.seconds);
+        peak.Add(1 / 64.0, 1 / largeRun.peakMiB);
+    }
+    growth.Print("reg import 200,000 keys vs 20,000", 200000, 20000, ">= 0.909 (time <= 11x)");
+    peak.Print("reg import peak: 64 MiB / MiB at 200,000", 1, 1, ">= 1 (peak <= 64 MiB)");
     return 0;
 }

@@ -115,9 +115,21 @@ std::map<std::string, DWORD> AttributeStore::ReadFolder(const std::string& folde
 
 DWORD AttributeStore::Attributes(const std::map<std::string, DWORD>& folderStore, const std::string& name,
                                  const struct stat& st) {
-    bool isFolder = S_ISDIR(st.st_mode);
     auto it = folderStore.find(name);
-    DWORD attributes = it == folderStore.end() ? DefaultFor(isFolder) : it->second;
+    return Attributes(it == folderStore.end() ? std::nullopt : std::optional<DWORD>(it->second), st);
+}
+
+std::optional<DWORD> AttributeStore::Entry(const std::string& hostPath) {
+    std::string folder, name;
+    Split(hostPath, &folder, &name);
+    auto entries = ReadStore(folder);
+    auto it = entries.find(name);
+    return it == entries.end() ? std::nullopt : std::optional<DWORD>(it->second);
+}
+
+DWORD AttributeStore::Attributes(std::optional<DWORD> entry, const struct stat& st) {
+    bool isFolder = S_ISDIR(st.st_mode);
+    DWORD attributes = entry ? *entry : DefaultFor(isFolder);
     attributes &= isFolder ? kStoredForFolder : kStoredForFile;
     if (isFolder) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "vpr/win/types.h"
@@ -26,6 +27,10 @@ public:
     static std::map<std::string, DWORD> ReadFolder(const std::string& folder);
     static DWORD Attributes(const std::map<std::string, DWORD>& folderStore, const std::string& name,
                             const struct stat& st);
+    // The entry of a host file in its folder's store, none for the default;
+    // and the Windows attributes a file with that entry and mode has.
+    static std::optional<DWORD> Entry(const std::string& hostPath);
+    static DWORD Attributes(std::optional<DWORD> entry, const struct stat& st);
     // Keeps the stored part of `attributes` (the rest lives in the mode).
     static bool Store(const std::string& hostPath, bool isFolder, DWORD attributes);
     static void Forget(const std::string& hostPath);

@@ -33,11 +33,16 @@ std::shared_ptr<FileObject> FileFromHandle(HANDLE handle) {
 
 uint32_t OpenHostFile(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
-    bool writes = access & GENERIC_WRITE;
-    if (disposition == TRUNCATE_EXISTING && !writes) return Fail(ERROR_INVALID_PARAMETER);
+    if (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)) return Fail(ERROR_INVALID_PARAMETER);
     ResolvedPath path;
     if (!ResolvePath(name, &path)) return 0;
-    const std::string& host = path.host;
+    return OpenResolvedFile(path.host, access, share, disposition, attributes);
+}
+
+uint32_t OpenResolvedFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+    bool writes = access & GENERIC_WRITE;
+    if (disposition == TRUNCATE_EXISTING && !writes) return Fail(ERROR_INVALID_PARAMETER);
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);
 

@@ -22,7 +22,8 @@ constexpr uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 // A folder above it: renamed or removed, so the path leads elsewhere.
 constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF;
 
-// File systems whose every change passes through this kernel.
+}  // namespace
+
 bool LocalFileSystem(const std::string& folder) {
     struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) != 0) return false;
@@ -37,8 +38,6 @@ bool LocalFileSystem(const std::string& folder) {
     }
 }
 
-// Plain: absolute, in a folder other than the root, without "." or ".."
-// parts or doubled slashes, so that its folders are found by cutting it.
 bool PlainPath(const std::string& path) {
     if (path.size() < 2 || path[0] != '/' || path.back() == '/' || path.rfind('/') == 0) return false;
     if (path.find("//") != std::string::npos || path.find("/./") != std::string::npos ||
@@ -48,8 +47,6 @@ bool PlainPath(const std::string& path) {
     std::string leaf = path.substr(path.rfind('/') + 1);
     return leaf != "." && leaf != "..";
 }
-
-}  // namespace
 
 FileChangeCounter& FileChangeCounter::Instance() {
     static auto* counter = new FileChangeCounter;  // outlives every caller at exit

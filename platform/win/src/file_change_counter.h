@@ -25,6 +25,13 @@
 
 namespace vpr::win {
 
+// True for file systems whose every change passes through this kernel.
+bool LocalFileSystem(const std::string& folder);
+// True for a path that is absolute, in a folder other than the root, without
+// "." or ".." parts or doubled slashes, so that its folders are found by
+// cutting it.
+bool PlainPath(const std::string& path);
+
 class FileChangeCounter {
 public:
     static FileChangeCounter& Instance();

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "attribute_store.h"
@@ -78,10 +80,12 @@ std::string WithGivenCase(const std::string& host, LPCSTR given) {
     return host.substr(0, slash + 1) + name;
 }
 
-bool CopyContents(LPCSTR from, LPCSTR to, DWORD disposition, DWORD attributes) {
-    uint32_t source = vpr::win::OpenHostFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+// Copies between two host paths already resolved.
+bool CopyContents(const std::string& from, const std::string& to, DWORD disposition, DWORD attributes) {
+    uint32_t source = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (source == 0) return false;
-    uint32_t target = vpr::win::OpenHostFile(to, GENERIC_WRITE, 0, disposition, attributes & ~FILE_ATTRIBUTE_READONLY);
+    uint32_t target =
+        vpr::win::OpenResolvedFile(to, GENERIC_WRITE, 0, disposition, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (target == 0) {
         DWORD error = GetLastError();
         _lclose(static_cast<HFILE>(source));
@@ -93,19 +97,20 @@ bool CopyContents(LPCSTR from, LPCSTR to, DWORD disposition, DWORD attributes) {
     auto out = table.GetAs<vpr::win::FileObject>(target);
     DWORD error = ERROR_SUCCESS;
     static constexpr uint32_t kChunk = 64 * 1024;
-    std::vector<char> buffer(kChunk);
+    std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte used is read first
     for (;;) {
         uint32_t got = 0, put = 0;
-        error = in->Read(buffer.data(), kChunk, &got);
+        error = in->Read(buffer.get(), kChunk, &got);
         if (error != ERROR_SUCCESS || got == 0) break;
-        error = out->Write(buffer.data(), got, &put);
+        error = out->Write(buffer.get(), got, &put);
         if (error != ERROR_SUCCESS) break;
     }
     _lclose(static_cast<HFILE>(source));
     _lclose(static_cast<HFILE>(target));
     if (error != ERROR_SUCCESS) {
         // Leave no half copy behind.
-        DeleteFileA(to);
+        ::unlink(to.c_str());
+        AttributeStore::Forget(to);
         SetLastError(error);
         return false;
     }
@@ -235,12 +240,15 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     if (exists && bFailIfExists) return Fail(ERROR_FILE_EXISTS);
     if (exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return Fail(ERROR_SHARING_VIOLATION);
-    DWORD attributes = AttributeStore::Attributes(from, source);
-    if (!CopyContents(lpExistingFileName, lpNewFileName, CREATE_ALWAYS, attributes)) return FALSE;
-    // The copy keeps the source's time of last write and its attributes.
+    std::optional<DWORD> entry = AttributeStore::Entry(from);
+    DWORD attributes = AttributeStore::Attributes(entry, source);
+    // The new file takes the source's attributes, which leaves it the
+    // default entry when the source has none.
+    if (!CopyContents(from, to, CREATE_ALWAYS, attributes)) return FALSE;
+    // The copy keeps the source's time of last write and its stored entry.
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-    AttributeStore::Copy(from, to);
+    if (entry) AttributeStore::Store(to, false, *entry);
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         ::chmod(to.c_str(), source.st_mode & 07555);
     } else if (source.st_mode & 0111) {

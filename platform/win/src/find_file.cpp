@@ -15,6 +15,7 @@
 
 #include "attribute_store.h"
 #include "fault_table.h"
+#include "folder_name_index.h"
 #include "file_time.h"
 #include "vpr/machine/code_page.h"
 #include "vpr/machine/machine.h"
@@ -191,6 +192,24 @@ bool FindExactly(const std::string& folderHost, const std::string& name, std::ve
     return true;
 }
 
+// The entries of a plain name that is not in the folder as written: the
+// names that are the same without regard to case, from the folder's kept
+// names rather than a listing, so that asking after each new file of a
+// large folder stays linear.
+void ListSameNames(const ResolvedPath& path, const std::string& name, std::vector<WIN32_FIND_DATAA>* entries) {
+    std::string base = path.host == "/" ? "" : path.host;
+    std::vector<std::string> onTheWay;
+    for (const auto& same : FolderNameIndex::Instance().SameNames(path.host, name, CodePage())) {
+        if (same == AttributeStore::kFileName) continue;
+        std::string host = base + "/" + same;
+        struct stat st;
+        if (::stat(host.c_str(), &st) != 0) continue;  // a dangling link names nothing
+        if (S_ISDIR(st.st_mode) && LinkLeadsBack(host, path.host, &onTheWay)) continue;
+        entries->push_back(Describe(same, AttributeStore::Attributes(host, st), st));
+    }
+    std::sort(entries->begin(), entries->end(), ListingOrder);
+}
+
 // Lists the entries of `pattern`; false with the last error set.
 bool List(LPCSTR pattern, std::vector<WIN32_FIND_DATAA>* entries) {
     std::string folder, mask;
@@ -207,7 +226,14 @@ bool List(LPCSTR pattern, std::vector<WIN32_FIND_DATAA>* entries) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (IsPlainName(mask) && FindExactly(path.host, mask, entries)) return true;
+    if (IsPlainName(mask)) {
+        if (!FindExactly(path.host, mask, entries)) ListSameNames(path, mask, entries);
+        if (entries->empty()) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return false;
+        }
+        return true;
+    }
     DIR* dir = ::opendir(path.host.c_str());
     if (!dir) {
         SetLastPathError(errno, path.host);

@@ -1,6 +1,5 @@
 #include "vpr/win/path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "vpr/machine/machine.h"
 #include "vpr/win/error.h"
 #include "vpr/win/file.h"
+#include "folder_name_index.h"
 
 namespace vpr::win {
 
@@ -203,19 +203,9 @@ std::string MatchComponents(std::string path, const std::vector<std::string>& co
             continue;
         }
         // Not there as written: the same name in another case, the first in
-        // byte order when there are several. Names of another length never
-        // match (case folding keeps every character's length).
-        std::string best;
-        if (DIR* dir = ::opendir(path.c_str())) {
-            unsigned codePage = CodePage();
-            while (dirent* entry = ::readdir(dir)) {
-                std::string_view entryName = entry->d_name;
-                if (entryName.size() != component.size() || entryName == "." || entryName == "..") continue;
-                if (vpr::machine::SameNoCase(entryName, component, codePage) && (best.empty() || entryName < best))
-                    best = entryName;
-            }
-            ::closedir(dir);
-        }
+        // byte order when there are several.
+        std::vector<std::string> same = FolderNameIndex::Instance().SameNames(path, component, CodePage());
+        std::string best = same.empty() ? std::string() : same.front();
         if (best.empty()) {
             missing = true;
             path = candidate;

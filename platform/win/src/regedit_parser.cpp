@@ -183,6 +183,15 @@ bool RegeditParser::Fail(const std::string& what, std::string* error) const {
 }
 
 bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error, std::vector<std::string>* skipped) {
+    auto keep = [steps](ImportStep&& step) {
+        steps->push_back(std::move(step));
+        return true;
+    };
+    return Parse(keep, error, skipped);
+}
+
+bool RegeditParser::Parse(const std::function<bool(ImportStep&&)>& onStep, std::string* error,
+                          std::vector<std::string>* skipped) {
     std::string line, malformed;
     bool started = false;
     const RegeditHive* hive = nullptr;
@@ -216,7 +225,7 @@ bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error, st
             path = step.path;
             deleted = step.kind == ImportStep::kDeleteKey;
             refusedKeyLine = 0;
-            steps->push_back(std::move(step));
+            if (!onStep(std::move(step))) return false;
             continue;
         }
         if (hive == nullptr) {
@@ -236,7 +245,7 @@ bool RegeditParser::Parse(std::vector<ImportStep>* steps, std::string* error, st
             skip(lineError);
             continue;
         }
-        if (!deleted) steps->push_back(std::move(step));  // values of a deleted key go nowhere
+        if (!deleted && !onStep(std::move(step))) return false;  // values of a deleted key go nowhere
     }
     if (!started) return Fail("the text does not start with REGEDIT4", error);
     return true;

@@ -21,6 +21,7 @@
 //    than 16383 characters is refused whole.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,11 @@ public:
     // wrong" for each line left out; false with "line N: what is wrong" in
     // `error` when the whole text is refused.
     bool Parse(std::vector<ImportStep>* steps, std::string* error, std::vector<std::string>* skipped = nullptr);
+    // The same handing each step to `onStep` as it is read, so that a large
+    // text never lies in memory as steps; false, with `error` untouched,
+    // when `onStep` returns false.
+    bool Parse(const std::function<bool(ImportStep&&)>& onStep, std::string* error,
+               std::vector<std::string>* skipped = nullptr);
 
 private:
     bool NextPhysicalLine(std::string_view* line);

@@ -208,9 +208,16 @@ bool CheckRegistryText(std::string_view text, std::string* error) {
 }
 
 LONG ImportRegistryText(const std::string& text, std::string* error, std::vector<std::string>* skipped) {
-    std::vector<ImportStep> steps;
+    // Read once to refuse a bad text before anything changes and to find the
+    // hives it names, then again step by step inside the transaction: the
+    // steps of a large text are never all held at once.
+    bool named[std::size(kRegeditHives)] = {};
+    auto note = [&](ImportStep&& step) {
+        named[step.hive - kRegeditHives] = true;
+        return true;
+    };
     std::vector<std::string> malformed;
-    if (!RegeditParser(text).Parse(&steps, error, &malformed)) return ERROR_INVALID_DATA;
+    if (!RegeditParser(text).Parse(note, error, &malformed)) return ERROR_INVALID_DATA;
     if (!malformed.empty() && skipped == nullptr) {
         *error = malformed.front();
         return ERROR_INVALID_DATA;
@@ -224,30 +231,29 @@ LONG ImportRegistryText(const std::string& text, std::string* error, std::vector
     // Only the hives the text names are resolved (HKEY_CURRENT_USER and
     // HKEY_CLASSES_ROOT are made on first use).
     int64_t hiveIds[std::size(kRegeditHives)] = {};
-    for (const ImportStep& step : steps) {
-        int64_t& id = hiveIds[step.hive - kRegeditHives];
-        if (id != 0) continue;
-        LONG r = ResolvePredefinedKey(*store, step.hive->key, &id);
+    for (size_t i = 0; i < std::size(kRegeditHives); ++i) {
+        if (!named[i]) continue;
+        LONG r = ResolvePredefinedKey(*store, kRegeditHives[i].key, &hiveIds[i]);
         if (r != ERROR_SUCCESS) {
-            *error = "cannot open " + std::string(step.hive->name) + ": " + RegistryErrorText(r);
+            *error = "cannot open " + std::string(kRegeditHives[i].name) + ": " + RegistryErrorText(r);
             return r;
         }
     }
-    size_t failed = 0;
+    std::string failedKey;
     LONG result = store->Run(true, [&]() -> LONG {
-        for (size_t i = 0; i < steps.size(); ++i) {
-            LONG r = ApplyStep(*store, hiveIds[steps[i].hive - kRegeditHives], steps[i]);
-            if (r != ERROR_SUCCESS) {
-                failed = i;
-                return r;
-            }
-        }
-        return ERROR_SUCCESS;
+        LONG r = ERROR_SUCCESS;
+        auto apply = [&](ImportStep&& step) {
+            r = ApplyStep(*store, hiveIds[step.hive - kRegeditHives], step);
+            if (r != ERROR_SUCCESS) failedKey = std::string(step.hive->name) + "\\" + step.path;
+            return r == ERROR_SUCCESS;
+        };
+        std::string unused;
+        RegeditParser(text).Parse(apply, &unused);
+        return r;
     });
     if (result != ERROR_SUCCESS) {
-        *error = steps.empty() ? "cannot write the registry: " + RegistryErrorText(result)
-                               : "cannot apply the change to " + std::string(steps[failed].hive->name) + "\\" +
-                                     steps[failed].path + ": " + RegistryErrorText(result);
+        *error = failedKey.empty() ? "cannot write the registry: " + RegistryErrorText(result)
+                                   : "cannot apply the change to " + failedKey + ": " + RegistryErrorText(result);
     }
     return result;
 }

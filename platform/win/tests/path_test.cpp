@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,6 +192,61 @@ TEST_F(PathTest, ANewMachineStartsAgainFromTheHostDirectory) {
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         GetCurrentDirectoryA(sizeof buffer, buffer);
         EXPECT_EQ(std::string(buffer), vpr::win::WindowsPathFromHost(cwd));
+    }
+}
+
+// A name not found as written is looked for in another case among the names
+// the folder is known to hold; every change to the folder, whoever makes it,
+// shows at the next look-up, and so does a folder put in the place of one
+// looked in before (itself or one above it).
+TEST_F(PathTest, NamesInAnotherCaseFollowEveryChangeToTheFolder) {
+    const std::string c = root_ + "/c";
+    fs::create_directories(c + "/Idx");
+    fs::create_directories(c + "/Top/Sub");
+    std::ofstream(c + "/Idx/ReadMe.TXT") << "r";
+    std::ofstream(c + "/Top/Sub/File.txt") << "f";
+    auto run = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        const char* host;  // under the machine's C: folder
+    };
+    const Step steps[] = {
+        {"as made", [] {}, "C:\\IDX\\readme.txt", "Idx/ReadMe.TXT"},
+        {"a folder above, looked in", [] {}, "C:\\top\\sub\\FILE.TXT", "Top/Sub/File.txt"},
+        {"the same name in another case made by another process",
+         [&] { run("touch '" + c + "/Idx/README.txt'"); }, "C:\\Idx\\readme.txt", "Idx/README.txt"},
+        {"that one removed", [&] { fs::remove(c + "/Idx/README.txt"); }, "C:\\Idx\\README.TXT", "Idx/ReadMe.TXT"},
+        {"renamed", [&] { fs::rename(c + "/Idx/ReadMe.TXT", c + "/Idx/Notes.txt"); }, "C:\\Idx\\NOTES.TXT",
+         "Idx/Notes.txt"},
+        {"the old name is new", [] {}, "C:\\Idx\\readme.txt", "Idx/readme.txt"},
+        {"the folder replaced",
+         [&] {
+             fs::rename(c + "/Idx", c + "/Old");
+             fs::create_directories(c + "/Idx");
+             std::ofstream(c + "/Idx/Other.txt") << "o";
+         },
+         "C:\\Idx\\notes.txt", "Idx/notes.txt"},
+        {"names of the new folder", [] {}, "C:\\Idx\\OTHER.TXT", "Idx/Other.txt"},
+        {"the folder above replaced by another process",
+         [&] { run("mv '" + c + "/Top' '" + c + "/Top2' && mkdir -p '" + c + "/Top/Sub'"); }, "C:\\TOP\\SUB\\FILE.TXT",
+         "Top/Sub/FILE.TXT"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        std::string host;
+        ASSERT_TRUE(vpr::win::ResolveHostPath(step.name, &host)) << step.what << " " << GetLastError();
+        EXPECT_EQ(host, c + "/" + step.host) << step.what;
+        // A look-up of the plain name lists what opening it opens.
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(step.name, &data);
+        bool exists = fs::exists(host);
+        EXPECT_EQ(find != INVALID_HANDLE_VALUE, exists) << step.what;
+        if (find != INVALID_HANDLE_VALUE) {
+            EXPECT_EQ(c + "/" + fs::path(step.host).parent_path().string() + "/" + data.cFileName, host) << step.what;
+            FindClose(find);
+        }
     }
 }
 

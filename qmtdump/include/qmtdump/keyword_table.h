@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 enum Keyword : uint32_t {
     kFirstToken = 0,
@@ -165,6 +166,8 @@ public:
 
     // The text of a row; "" for an id outside the table.
     static const char* Text(uint32_t id);
+    // The same with its length, known without counting.
+    static std::string_view View(uint32_t id);
     // The first row whose text equals `word` without regard to case, or
     // kNotFound.
     static uint32_t Lookup(const char* word);

@@ -1,6 +1,8 @@
 #include "cache/app_cache.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "cache/folder_node.h"
 #include "items/app_folder_item.h"
@@ -74,7 +76,11 @@ private:
 
 }  // namespace
 
-size_t CAppCache::KeyHash::operator()(const CString& key) const { return ItemKeyHash(key, 17); }
+// The whole key counts: keys of one tree share their first characters, and a
+// hash of those alone put every application in one bucket.
+size_t CAppCache::KeyHash::operator()(const CString& key) const {
+    return std::hash<std::string_view>()(std::string_view(key, static_cast<size_t>(key.GetLength())));
+}
 
 CAppCache::CAppCache(CShellAppLibrary* pLibrary) : m_pLibrary(pLibrary), m_items(17) {
     SvcInitialize(nullptr, nullptr);
@@ -467,6 +473,19 @@ CFolderItem* CAppCache::CreateAppItem(LPCSTR nodeKey, LPCSTR appName, DIR_CONTEX
     if (icon) DestroyIcon(icon);
     if (own != CACHE_NO_CONTEXT) m_pLibrary->FreeContext(own);
     return item;
+}
+
+CTreeContexts::~CTreeContexts() {
+    for (auto& entry : m_contexts)
+        if (entry.second != CACHE_NO_CONTEXT) m_pCache->GetLibrary()->FreeContext(entry.second);
+}
+
+DIR_CONTEXT CTreeContexts::ForKey(LPCSTR key) {
+    CString tree;
+    if (!m_pCache->GetLaunchTree(key, tree)) return CACHE_NO_CONTEXT;
+    auto found = m_contexts.find(tree);
+    if (found == m_contexts.end()) found = m_contexts.emplace(tree, m_pCache->GetLibrary()->AllocContext(tree)).first;
+    return found->second;
 }
 
 // ---- lookups ------------------------------------------------------------------

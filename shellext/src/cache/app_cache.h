@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <unordered_map>
 
 #include "afxwin.h"
@@ -165,4 +166,23 @@ private:
     std::atomic<LONG> m_nRebuildCount{0};
     std::atomic<BOOL> m_bLaunching{FALSE};
     std::atomic<BOOL> m_bChecking{FALSE};
+};
+
+// The contexts a run of item look-ups (a view's fill) needs: one per tree,
+// opened when the tree is first needed and freed with the object, so that
+// the run connects to each tree once rather than once per application.
+class CTreeContexts {
+public:
+    explicit CTreeContexts(CAppCache* pCache) : m_pCache(pCache) {}
+    ~CTreeContexts();
+    CTreeContexts(const CTreeContexts&) = delete;
+    CTreeContexts& operator=(const CTreeContexts&) = delete;
+
+    // The context of the tree an item key's application comes from
+    // (CAppCache::GetLaunchTree), or CACHE_NO_CONTEXT.
+    DIR_CONTEXT ForKey(LPCSTR key);
+
+private:
+    CAppCache* const m_pCache;
+    std::map<CString, DIR_CONTEXT> m_contexts;
 };

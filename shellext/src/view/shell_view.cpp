@@ -6,6 +6,8 @@
 #include "view/shell_view.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "cache/app_cache.h"
 #include "cache/folder_node.h"
@@ -609,24 +611,29 @@ void CShellView::FillList() {
     CStringArray children;
     m_pFolder->ListChildren(m_pFolder->GetKey(), children);
     m_pList->SendMessage(WM_SETREDRAW, FALSE);
+    // How many times each child is still to be shown: a row whose key is
+    // among them stays and counts one, every other row goes.
+    std::unordered_map<std::string, int> missing;
+    for (INT_PTR i = 0; i < children.GetSize(); ++i) ++missing[static_cast<LPCSTR>(children[i])];
     BOOL changed = FALSE;
     for (int row = m_pList->GetItemCount() - 1; row >= 0; --row) {
         CString key;
         m_pList->GetRowKey(row, key);
-        INT_PTR found = -1;
-        for (INT_PTR i = 0; i < children.GetSize() && found < 0; ++i) {
-            if (children[i] == key) found = i;
-        }
-        if (found < 0) {
+        auto found = missing.find(static_cast<LPCSTR>(key));
+        if (found == missing.end() || found->second == 0) {
             m_pList->DeleteItem(row);
         } else {
             if (m_pList->UpdateRowText(row, key)) changed = TRUE;
-            children.RemoveAt(found);
+            --found->second;
         }
     }
     BOOL added = FALSE;
+    CTreeContexts contexts(cache);  // one connection per tree for the whole fill
     for (INT_PTR i = 0; cache && i < children.GetSize(); ++i) {
-        CFolderItem* item = cache->GetItem(children[i], kNoContext);
+        int& count = missing[static_cast<LPCSTR>(children[i])];
+        if (count == 0) continue;
+        --count;
+        CFolderItem* item = cache->GetItem(children[i], contexts.ForKey(children[i]));
         if (!item) continue;
         item->SetParentIdList(m_folderList);
         if (m_pList->AddRow(item) >= 0) added = TRUE;

@@ -151,16 +151,16 @@ void Measure(const std::string& workload, PageSlot slot, const char* attribute, 
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     }
-    double page = 1e300, baseline = 1e300;
+    vpr::testing::BenchRounds rounds;
     {
         BenchHost host(slot, attribute, bytes);
         for (int round = 0; round < kRounds; ++round) {
-            page = std::min(page, PageSeconds<Page>(host));
-            baseline = std::min(baseline, BaselineSeconds(path, entries));
+            double page = PageSeconds<Page>(host);
+            rounds.Add(page, BaselineSeconds(path, entries));
         }
     }
     std::filesystem::remove(path);
-    vpr::testing::PrintBenchLine(workload, entries / page, entries / baseline, ">= 0.5");
+    rounds.Print(workload, entries, entries, ">= 0.5");
 }
 
 int Run(int entries) {

@@ -4,7 +4,9 @@
 //    over the same folder, both warm: find time / picture time;
 //  - after 1% of the files changed, 0.5% new, 0.5% deleted and a new
 //    folder, the file pass of the template step against reading both
-//    pictures whole: reading time / file pass time (0.5 means twice as long).
+//    pictures whole: reading time / file pass time (0.5 means twice as long);
+//  - the whole template step against reading both pictures and a host copy
+//    of the changed and new files.
 // Run by hand from a release tree (scripts/bench.sh).
 //   snapshot_bench [--files N]      N files (default 100000) in N/100 folders
 #include <chrono>
@@ -58,12 +60,17 @@ void MakeFiles(const std::string& root, int folders) {
 }
 
 // 1% changed (another size), 0.5% new, 0.5% deleted, and a new folder
-// holding some of the new files.
-void ChangeFiles(const std::string& root, int folders) {
+// holding some of the new files; the paths of the files changed or new.
+std::vector<std::string> ChangeFiles(const std::string& root, int folders) {
+    std::vector<std::string> written;
+    auto write = [&](const std::string& path, const std::string& content) {
+        Write(path, content);
+        written.push_back(path);
+    };
     int files = folders * kFilesPerFolder;
     for (int i = 0; i < files / 100; ++i) {
         int n = i * 100 + 7;
-        Write(root + "/" + FileName(n / kFilesPerFolder, n % kFilesPerFolder), "changed content, longer " + std::to_string(n));
+        write(root + "/" + FileName(n / kFilesPerFolder, n % kFilesPerFolder), "changed content, longer " + std::to_string(n));
     }
     for (int i = 0; i < files / 200; ++i) {
         int n = i * 200 + 50;
@@ -71,10 +78,18 @@ void ChangeFiles(const std::string& root, int folders) {
     }
     for (int i = 0; i < files / 200; ++i) {
         if (i % 2 == 0)
-            Write(root + "/NEWFOLDER/N" + std::to_string(i) + ".DAT", "new " + std::to_string(i));
+            write(root + "/NEWFOLDER/N" + std::to_string(i) + ".DAT", "new " + std::to_string(i));
         else
-            Write(root + "/" + FileName(i % folders, kFilesPerFolder + i), "new " + std::to_string(i));
+            write(root + "/" + FileName(i % folders, kFilesPerFolder + i), "new " + std::to_string(i));
     }
+    return written;
+}
+
+// The changed and new files copied on the host into one folder.
+void CopyFlat(const std::vector<std::string>& files, const std::string& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (size_t i = 0; i < files.size(); ++i) fs::copy_file(files[i], folder + "/" + std::to_string(i) + ".DAT");
 }
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -145,7 +160,7 @@ int Run(int files) {
                                {size_t(files), [&find] { std::system(find.c_str()); }}, ">= 0.7", kRounds);
 
     // The template step deletes the work directory; each round starts from a copy.
-    ChangeFiles(root, folders);
+    std::vector<std::string> changed = ChangeFiles(root, folders);
     Take(1);
     std::string work = machine.HostPath(snapshot::WorkDirectory('C'));
     std::string kept = machine.root() + "/kept-work";
@@ -153,23 +168,29 @@ int Run(int files) {
     std::string before = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 0))).filename().string();
     std::string after = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 1))).filename().string();
     std::string out = machine.HostPath("C:\\OUT");
-    double filePass = 1e300, reading = 1e300;
+    vpr::testing::BenchRounds filePass, templateStep;
     for (int round = 0; round < kRounds; ++round) {
         fs::remove_all(work);
         fs::copy(kept, work, fs::copy_options::recursive);
         fs::remove_all(out);
         fs::create_directories(out + "/FILES");
         g_reports.clear();
+        auto start = Clock::now();
         if (IMPRXMakeTemplate('C', "C:\\OUT\\app.qmt", "C:\\OUT\\FILES", Progress) != 0)
             throw std::runtime_error("the template step failed");
-        filePass = std::min(filePass, FilePassSeconds());
-        auto start = Clock::now();
+        double step = Seconds(start);
+        start = Clock::now();
         ReadPicture(before + "/files.txt");
         ReadPicture(after + "/files.txt");
-        reading = std::min(reading, Seconds(start));
+        double reading = Seconds(start);
+        CopyFlat(changed, machine.root() + "/hostcopy");
+        filePass.Add(FilePassSeconds(), reading);
+        templateStep.Add(step, Seconds(start));
     }
-    vpr::testing::PrintBenchLine("file pass, 2% of " + std::to_string(files) + " changed", files / filePass,
-                                 files / reading, ">= 0.5 (at most 2x reading)");
+    filePass.Print("file pass, 2% of " + std::to_string(files) + " changed", files, files,
+                   ">= 0.5 (at most 2x reading)");
+    templateStep.Print("template step, 2% of " + std::to_string(files) + " changed", files, files,
+                       ">= 0.667 (at most 1.5x reading + copy)");
     snapshot::SetProgramStop(nullptr);
     snapshot::StopEngine();
     return 0;

@@ -25,7 +25,9 @@ struct FileFacts {
     uint64_t version = 0;
 };
 
-FileFacts Facts(const std::string& path) {
+// The facts of a file; its version only when `withVersion` (reading it
+// reads the file).
+FileFacts Facts(const std::string& path, bool withVersion) {
     FileFacts facts;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(path.c_str(), &data);
@@ -36,6 +38,7 @@ FileFacts Facts(const std::string& path) {
     facts.size = data.nFileSizeLow;
     uint64_t ticks = uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
     facts.writeTime = static_cast<int64_t>(ticks / 10000000) - 11644473600LL;
+    if (!withVersion) return facts;
     DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
     if (size > 0) {
         std::string block(size, '\0');
@@ -107,10 +110,12 @@ bool Distributor::ApplyFiles(const std::vector<TemplateEntry*>& entries) {
 bool Distributor::CopyFileEntry(const TemplateEntry& entry, DWORD position, DWORD total) {
     std::string source = Text(entry, 0), target = Text(entry, 1);
     DWORD flags = entry.values[0];
-    FileFacts from = Facts(source);
+    // The modes are tried in order: only the two "newer" ones compare versions.
+    bool versions = !(flags & (kAlways | kIfExists | kIfAbsent)) && (flags & (kIfNewer | kIfNewerAndExists));
+    FileFacts from = Facts(source, versions);
     if (!from.exists) return Fail(KMAPP_LAUNCH_COPY_FAILED, ERROR_FILE_NOT_FOUND, source);
     // Copying always needs nothing of the target: it is not looked at.
-    FileFacts to = flags & kAlways ? FileFacts{} : Facts(target);
+    FileFacts to = flags & kAlways ? FileFacts{} : Facts(target, versions);
     bool copy = true;
     if (flags & kAlways) {
         copy = true;

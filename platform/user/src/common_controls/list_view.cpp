@@ -3,10 +3,12 @@
 // report with columns. With LVS_OWNERDATA the parent keeps the rows and the
 // control only their number and states.
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <utility>
 #include <vector>
 #include <set>
+#include <unordered_map>
 
 #include "common_control.h"
 #include "control.h"
@@ -58,6 +60,12 @@ struct ListViewState : ControlState {
     HFONT font = nullptr;
     bool redraw = true;
     int top = 0;      // first row shown in report and list views
+    // How many items stand on each position, and the first slot of the grid
+    // (`freeGrid`: slots per row and cell size) that may be free: every slot
+    // before it is taken, so placing an item costs no look at the others.
+    std::unordered_map<uint64_t, int> taken;
+    int firstFree = 0;
+    std::array<int, 3> freeGrid{};
     int anchor = -1;  // start of a shift range
     HWND edit = nullptr;
     int editItem = -1;
@@ -139,20 +147,50 @@ POINT SlotPosition(HWND hwnd, int slot) {
 
 bool HasPositions(HWND hwnd) { return ViewOf(hwnd) == LVS_ICON || ViewOf(hwnd) == LVS_SMALLICON; }
 
+uint64_t PositionKey(POINT at) { return uint64_t{static_cast<uint32_t>(at.x)} << 32 | static_cast<uint32_t>(at.y); }
+
+std::array<int, 3> Grid(HWND hwnd) {
+    SIZE cell = SlotSize(hwnd);
+    return {SlotsPerRow(hwnd), static_cast<int>(cell.cx), static_cast<int>(cell.cy)};
+}
+
+void TakePosition(ListViewState& state, POINT at) { ++state.taken[PositionKey(at)]; }
+
+// An item leaves `at`: the slot there, if any, may now be free.
+void ReleasePosition(HWND hwnd, ListViewState& state, POINT at) {
+    auto it = state.taken.find(PositionKey(at));
+    if (it != state.taken.end() && --it->second == 0) state.taken.erase(it);
+    auto grid = Grid(hwnd);
+    if (grid != state.freeGrid) {
+        state.firstFree = 0;
+        return;
+    }
+    if (at.x < 0 || at.y < 0 || at.x % grid[1] != 0 || at.y % grid[2] != 0 || at.x / grid[1] >= grid[0]) return;
+    state.firstFree = std::min(state.firstFree, at.y / grid[2] * grid[0] + at.x / grid[1]);
+}
+
 // Owner-data rows keep no positions: row i stands in slot i.
 void Arrange(HWND hwnd, ListViewState& state) {
     if (state.ownerData) return;
-    for (int i = 0; i < Count(state); ++i) state.items[i].position = SlotPosition(hwnd, i);
+    state.taken.clear();
+    for (int i = 0; i < Count(state); ++i) {
+        state.items[i].position = SlotPosition(hwnd, i);
+        TakePosition(state, state.items[i].position);
+    }
+    state.freeGrid = Grid(hwnd);
+    state.firstFree = Count(state);
 }
 
-// The first slot no other item stands on.
-POINT FreeSlot(HWND hwnd, const ListViewState& state, int except) {
-    for (int slot = 0;; ++slot) {
-        POINT at = SlotPosition(hwnd, slot);
-        bool taken = false;
-        for (int i = 0; i < Count(state) && !taken; ++i)
-            taken = i != except && state.items[i].position.x == at.x && state.items[i].position.y == at.y;
-        if (!taken) return at;
+// The first slot no item stands on.
+POINT FreeSlot(HWND hwnd, ListViewState& state) {
+    auto grid = Grid(hwnd);
+    if (grid != state.freeGrid) {
+        state.freeGrid = grid;
+        state.firstFree = 0;
+    }
+    for (;; ++state.firstFree) {
+        POINT at = SlotPosition(hwnd, state.firstFree);
+        if (!state.taken.count(PositionKey(at))) return at;
     }
 }
 
@@ -323,14 +361,12 @@ LRESULT InsertItem(HWND hwnd, ListViewState& state, const LVITEMA* item) {
             state.rowStates.insert(state.rowStates.begin() + index, 0);
     } else {
         index = StoreItem(hwnd, state, *item, index);
+        bool autoArrange = StyleOf(hwnd) & LVS_AUTOARRANGE;
+        if (HasPositions(hwnd) && !autoArrange) state.items[index].position = FreeSlot(hwnd, state);
+        TakePosition(state, state.items[index].position);
     }
     if (state.anchor >= index) ++state.anchor;
-    if (HasPositions(hwnd) && !state.ownerData) {
-        if (StyleOf(hwnd) & LVS_AUTOARRANGE)
-            Arrange(hwnd, state);
-        else
-            state.items[index].position = FreeSlot(hwnd, state, index);
-    }
+    if (HasPositions(hwnd) && !state.ownerData && (StyleOf(hwnd) & LVS_AUTOARRANGE)) Arrange(hwnd, state);
     NMLISTVIEW info = ItemHeader(state, index);
     SendNotify(hwnd, LVN_INSERTITEM, &info.hdr);
     if (wanted && Valid(state, index)) SetState(hwnd, state, index, wanted, wanted);
@@ -364,6 +400,7 @@ BOOL DeleteItem(HWND hwnd, ListViewState& state, int index) {
         --state.rowCount;
         if (index < static_cast<int>(state.rowStates.size())) state.rowStates.erase(state.rowStates.begin() + index);
     } else {
+        ReleasePosition(hwnd, state, state.items[index].position);
         state.items.erase(state.items.begin() + index);
     }
     FixAfterRemoval(hwnd, state, index);
@@ -396,6 +433,8 @@ void DeleteAll(HWND hwnd, ListViewState& state, bool askParent) {
     }
     auto items = std::move(state.items);
     state.items.clear();
+    state.taken.clear();
+    state.firstFree = 0;
     // Owner-data rows are the parent's to free: none is reported.
     state.rowCount = 0;
     state.rowStates.clear();
@@ -968,7 +1007,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case LVM_SETITEMPOSITION:
         if (!Valid(*state, index) || !HasPositions(hwnd) || state->ownerData) return FALSE;
+        ReleasePosition(hwnd, *state, state->items[index].position);
         state->items[index].position = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        TakePosition(*state, state->items[index].position);
         Repaint(hwnd, *state);
         return TRUE;
     case LVM_HITTEST: {

@@ -16,6 +16,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vpr::testing {
 
@@ -37,26 +43,88 @@ inline double BestSeconds(const std::function<void()>& work, int rounds = 5) {
 }
 
 inline void PrintBenchHeader(const char* program) {
-    std::printf("# %s\n%-40s %14s %14s %8s  %s\n", program, "workload", "ours/s", "baseline/s", "ratio", "goal");
+    std::printf("# %s\n%-40s %14s %14s %8s %8s  %s\n", program, "workload", "ours/s", "baseline/s", "ratio", "spread",
+                "goal");
     std::fflush(stdout);
 }
 
-// Prints one line; `goal` says what is wanted (">= 0.5"), "" for nothing.
-inline void PrintBenchLine(const std::string& workload, double ours, double baseline, const std::string& goal = "") {
-    std::printf("%-40s %14.0f %14.0f %8.3f  %s\n", workload.c_str(), ours, baseline, baseline > 0 ? ours / baseline : 0.0,
-                goal.c_str());
+// Prints one line; `goal` says what is wanted (">= 0.5"), "" for nothing;
+// `spread` the run-to-run spread of the ratio ("" when not measured).
+inline void PrintBenchLine(const std::string& workload, double ours, double baseline, const std::string& goal = "",
+                           const std::string& spread = "") {
+    std::printf("%-40s %14.0f %14.0f %8.3f %8s  %s\n", workload.c_str(), ours, baseline,
+                baseline > 0 ? ours / baseline : 0.0, spread.c_str(), goal.c_str());
     std::fflush(stdout);
 }
+
+// The rounds of one workload, each timing ours and its baseline once. The
+// line shows the best round of each; beside it the spread of the rounds'
+// own ratios (half their range against their middle value), so that a
+// figure near its goal is read with its noise.
+class BenchRounds {
+public:
+    void Add(double oursSeconds, double baselineSeconds) {
+        ours_.push_back(oursSeconds);
+        baseline_.push_back(baselineSeconds);
+    }
+    void Print(const std::string& workload, double oursItems, double baselineItems, const std::string& goal) const {
+        if (ours_.empty()) return;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours_.size(); ++i) ratios.push_back((oursItems / ours_[i]) / (baselineItems / baseline_[i]));
+        std::sort(ratios.begin(), ratios.end());
+        char spread[32];
+        std::snprintf(spread, sizeof spread, "+-%.0f%%",
+                      50.0 * (ratios.back() - ratios.front()) / ratios[ratios.size() / 2]);
+        PrintBenchLine(workload, oursItems / *std::min_element(ours_.begin(), ours_.end()),
+                       baselineItems / *std::min_element(baseline_.begin(), baseline_.end()), goal, spread);
+    }
+
+private:
+    std::vector<double> ours_, baseline_;
+};
 
 // Measures ours against its baseline in alternating rounds and prints the line.
 inline void CompareBench(const std::string& workload, const BenchWork& ours, const BenchWork& baseline,
                          const std::string& goal = "", int rounds = 5) {
-    double oursBest = 1e300, baselineBest = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        oursBest = std::min(oursBest, BestSeconds(ours.run, 1));
-        baselineBest = std::min(baselineBest, BestSeconds(baseline.run, 1));
+    BenchRounds measured;
+    for (int round = 0; round < std::max(rounds, 3); ++round)
+        measured.Add(BestSeconds(ours.run, 1), BestSeconds(baseline.run, 1));
+    measured.Print(workload, static_cast<double>(ours.items), static_cast<double>(baseline.items), goal);
+}
+
+// One run of a program: its wall time and its peak resident memory.
+struct ProgramRun {
+    bool ok = false;  // it ran and exited with 0
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// Runs `argv` (the program's path first) with its standard output to
+// `output` ("/dev/null" to drop it) and waits for it.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
+    ProgramRun run;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::close(fd);
+        }
+        std::vector<char*> args;
+        for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
     }
-    PrintBenchLine(workload, ours.items / oursBest, baseline.items / baselineBest, goal);
+    if (pid < 0) return run;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = usage.ru_maxrss / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 }  // namespace vpr::testing
