@@ -9,6 +9,9 @@ namespace {
 
 class HelpKeyTest : public PageHostTest {
 protected:
+    // An application object of the old schema, for its page and the migration.
+    void Seed() override { tree_.Object("Edit.sales.acme", "Application (DOS)", {{"Description", {"Editor"}}}); }
+
     // The contexts of the help calls that F1 made, in order: each is printed
     // right before its "pressed key F1".
     static std::vector<long> F1Contexts(const std::string& output) {
@@ -49,6 +52,7 @@ TEST_F(HelpKeyTest, F1OnEveryPageGivesTheContextOfItsHelpButton) {
           {"Registry Settings", 80100}, {"INI Files", 80110}, {"Application Files", 80120}, {"Text Files", 80150},
           {"Schedule", 80140}, {"Icons/Shortcuts", 80170}}},
         {"jdoe.sales.acme", {{"Applications", 80310}, {"Launcher Configuration", 80320}}},
+        {"Edit.sales.acme", {{"Identification", 80001}}},
     };
     for (const auto& object : objects) {
         SCOPED_TRACE(object.object);
@@ -96,6 +100,8 @@ TEST_F(HelpKeyTest, F1InADialogGivesTheContextOfItsHelpButton) {
         {"a text file's editor",
          "details WP.sales.acme\npage Text Files\nready\ndialog 331\n  key F1\n  cancel\nend\npress 1902\ncancel\n",
          80151},
+        {"the migration of old application objects",
+         "select Edit.sales.acme\ndialog 393\n  key F1\n  cancel\nend\nrun &Migrate Application Objects\n", 80430},
         {"the capture flags of a printer port",
          "details WP.sales.acme\npage Drives/Ports\nchoose 4320 LPT1\nset 4321 Q\n"
          "dialog 332\n  key F1\n  cancel\nend\npress 4324\ncancel\n",
