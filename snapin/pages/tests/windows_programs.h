@@ -37,14 +37,7 @@ inline std::vector<uint8_t> GroupOf(const std::vector<std::pair<uint16_t, std::v
     Put(&b, 1, 2);
     Put(&b, static_cast<uint32_t>(images.size()), 2);
     for (const auto& [id, image] : images) {
-        int side = image[4], bits = image[14];
-        b.push_back(static_cast<uint8_t>(side));
-        b.push_back(static_cast<uint8_t>(side));
-        b.push_back(static_cast<uint8_t>(bits < 8 ? 1 << bits : 0));
-        b.push_back(0);
-        Put(&b, 1, 2);
-        Put(&b, static_cast<uint32_t>(bits), 2);
-        Put(&b, static_cast<uint32_t>(image.size()), 4);
+        PutImageEntry(&b, image);
         Put(&b, id, 2);
     }
     return b;

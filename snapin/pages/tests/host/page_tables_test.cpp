@@ -17,17 +17,7 @@ protected:
         vpr::user::UiDriver driver;
         Texts titles;
         driver.OnDialog(vpr::adminhost::kDetailsDialogId, [&](const vpr::user::ModalElement& sheet) {
-            HWND tabs = GetDlgItem(sheet.window, IDC_PROPSHEET_TABS);
-            int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
-            for (int i = 0; i < count; ++i) {
-                char text[64] = {};
-                TCITEMA item{};
-                item.mask = TCIF_TEXT;
-                item.pszText = text;
-                item.cchTextMax = sizeof text;
-                SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-                titles.push_back(text);
-            }
+            titles = TabTitles(sheet.window);
             ui::Click(sheet.window, IDCANCEL);
         });
         EXPECT_EQ(host_.OpenDetails(object).status, 0) << object;
