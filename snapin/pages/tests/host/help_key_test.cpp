@@ -100,6 +100,8 @@ TEST_F(HelpKeyTest, F1InADialogGivesTheContextOfItsHelpButton) {
         {"a text file's editor",
          "details WP.sales.acme\npage Text Files\nready\ndialog 331\n  key F1\n  cancel\nend\npress 1902\ncancel\n",
          80151},
+        {"a page whose text takes every key", "details WP.sales.acme\npage Description\ntype 2401 x\nkey F1\ncancel\n",
+         80040},
         {"the migration of old application objects",
          "select Edit.sales.acme\ndialog 393\n  key F1\n  cancel\nend\nrun &Migrate Application Objects\n", 80430},
         {"the capture flags of a printer port",
