@@ -268,6 +268,16 @@ int AdminHost::FindObject(const std::string& name, DirectoryObject* object) cons
     return 0;
 }
 
+int AdminHost::ReadWholeObject(const std::string& name, DirectoryObject* object) const {
+    if (int status = FindObject(name, object)) return status;
+    std::shared_ptr<directory::Store> store;
+    if (int status = directory::Store::Open(storeFile_, &store)) return status;
+    directory::NameParts parts;
+    if (int status = ToDirectoryName(name, &parts)) return status;
+    std::vector<directory::AttributeValues> values;
+    return store->ReadValues(parts, {}, &values);
+}
+
 int AdminHost::Select(const std::vector<std::string>& names) {
     std::vector<DirectoryObject> chosen;
     for (const std::string& name : names) {
@@ -326,7 +336,10 @@ DetailsOutcome AdminHost::OpenDetails(const std::string& objectName) {
     DetailsOutcome outcome;
     DirectoryObject object;
     const RegisteredClass* cls = nullptr;
-    if (detailsOpen_ || FindObject(objectName, &object) || !(cls = FindClass(object.className))) {
+    // The object is read whole first: a store that cannot give its values
+    // shows its status instead of pages with nothing in them.
+    if (!detailsOpen_ && (outcome.status = ReadWholeObject(objectName, &object)) != 0) return outcome;
+    if (detailsOpen_ || !(cls = FindClass(object.className))) {
         outcome.status = -1;
         return outcome;
     }

@@ -135,6 +135,12 @@ bool CurrentPageMayClose(DetailsDialog& dialog) {
     return record.dialogProc(dialog.pages[dialog.current], PGM_CANCLOSE, 0, 0) != 0;
 }
 
+// The page shows its help (PGM_HELP, answered by its dialog procedure).
+void HelpOnCurrentPage(DetailsDialog& dialog) {
+    if (dialog.current >= 0 && dialog.pages[dialog.current])
+        dialog.records[dialog.current].dialogProc(dialog.pages[dialog.current], PGM_HELP, 0, 0);
+}
+
 bool ShowPage(HWND sheet, DetailsDialog& dialog, int index) {
     if (index < 0 || index >= static_cast<int>(dialog.records.size())) return false;
     if (!dialog.pages[index]) {
@@ -204,12 +210,13 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT msg, WPARAM wParam, LPARAM lParam) {
         switch (LOWORD(wParam)) {
         case IDOK: Close(sheet, *dialog, true); return TRUE;
         case IDCANCEL: Close(sheet, *dialog, false); return TRUE;
-        case IDHELP:
-            if (dialog->current >= 0 && dialog->pages[dialog->current])
-                dialog->records[dialog->current].dialogProc(dialog->pages[dialog->current], PGM_HELP, 0, 0);
-            return TRUE;
+        case IDHELP: HelpOnCurrentPage(*dialog); return TRUE;
         }
         return FALSE;
+    case WM_HELP:
+        // F1 anywhere in the sheet, as a property sheet takes it: the Help button.
+        HelpOnCurrentPage(*dialog);
+        return TRUE;
     case PSM_GETCURRENTPAGEHWND:
         // As a property sheet answers: the page shown, none once closing.
         SetWindowLongPtrA(sheet, DWL_MSGRESULT,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vpr/directory/names.h"
+#include "vpr/directory/tree_admin.h"
 #include "vpr/script/script_session.h"
 
 namespace vpr::adminhost {
@@ -197,7 +198,10 @@ private:
             session_.ActOnDialog(element.window);
         });
         DetailsOutcome outcome = host_.OpenDetails(name);
-        if (outcome.status) return session_.Error("no details for " + name);
+        if (outcome.status == -1) return session_.Error("no details for " + name);
+        if (outcome.status)
+            return session_.Error("cannot show " + name + ": " + std::to_string(outcome.status) + " (" +
+                                  directory::StatusText(outcome.status) + ")");
         if (outcome.confirmed)
             out_ << "saved " << name << " (" << outcome.saveResult << ")\n";
         else
@@ -217,6 +221,9 @@ private:
                 out_ << "ready\n";
                 return;
             }
+            // A page that answers with a message box has read what it reads
+            // and refuses for another reason: the box stopped the script.
+            if (session_.Stopped()) return;
             DWORD waited = GetTickCount() - start;
             if (waited >= limit) return session_.Error("the page was still reading after 60 s");
             MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(100, limit - waited), QS_ALLINPUT);

@@ -1,4 +1,5 @@
 #include "host_fixture.h"
+#include "vpr/directory/client.h"
 #include "prsht.h"
 #include "vpr/adminhost/qradm32.h"
 
@@ -122,7 +123,7 @@ TEST_F(DetailsTest, OneDetailsDialogAtATime) {
     EXPECT_EQ(driver_.PendingHandlers(), 0u);
     // No class serves groups, and unknown objects have no details.
     EXPECT_EQ(host_.OpenDetails("staff.sales.acme").status, -1);
-    EXPECT_EQ(host_.OpenDetails("nobody.sales.acme").status, -1);
+    EXPECT_EQ(host_.OpenDetails("nobody.sales.acme").status, DIR_ERR_NO_SUCH_OBJECT);
     EXPECT_EQ(std::count(log_->begin(), log_->end(), "0x103 ann.sales.acme"), 0);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <sstream>
 
 #include "host_fixture.h"
+#include "vpr/win/sqlite_database.h"
 #include "vpr/adminhost/script_runner.h"
 #include "vpr/machine/machine.h"
 #include "vpr/testing/build_folder.h"
@@ -54,6 +56,16 @@ TEST_F(ScriptTest, SelectsRunsAToolsItemEditsTwoPagesAndSaves) {
     EXPECT_EQ(log_->at(3), "action User jdoe.sales.acme");
     EXPECT_EQ(tree_.Text("jdoe.sales.acme", "Description"), "Team lead");
     EXPECT_EQ(tree_.Text("jdoe.sales.acme", "Title"), "Boss");
+}
+
+TEST_F(ScriptTest, ADamagedStoreIsNamedWhenTheDetailsOpen) {
+    ASSERT_EQ(host_.Start(), 1);
+    // The values are gone from the file; the object itself is still found.
+    ASSERT_EQ(tree_.store().database().Exec("DROP TABLE object_values"), vpr::win::StoreFault::kNone);
+    EXPECT_EQ(Run("details jdoe.sales.acme\n"), 1) << output_.str();
+    EXPECT_EQ(output_.str(),
+              "error: cannot show jdoe.sales.acme: -621 (the store file is damaged or not a tree store)\n");
+    EXPECT_EQ(std::count(log_->begin(), log_->end(), "0x103 jdoe.sales.acme"), 0);
 }
 
 TEST_F(ScriptTest, PicksTwoObjectsInABrowseAndCreatesAnObject) {

@@ -23,7 +23,17 @@ void PrintUsage(std::ostream& out) {
            "  runs the script (standard input when no file is named) in the administration host\n"
            "  of the machine that VPR_MACHINE names; the snap-in modules it loads are listed in\n"
            "  [Snapin Modules] of kmadmin.ini in the machine's Windows folder\n"
-           "  (<machine>/c/WINDOWS/kmadmin.ini). The script commands are in docs/scripts.md.\n";
+           "  (<machine>/c/WINDOWS/kmadmin.ini).\n"
+           "host commands: context NAME, list, select NAME..., tools, run TEXT, create CLASS,\n"
+           "  classes, details NAME (the lines after it act on the details dialog), pick [NAME...]\n"
+           "answers, armed before what opens them: answer BUTTON [TEXT], file [NAME], folder [PATH],\n"
+           "  dialog ID ... end, menu TEXT; echo TEXT\n"
+           "lines on an open dialog: set ID TEXT, check ID on|off, press ID, click ID X Y|TEXT,\n"
+           "  slide ID POS, hold KEYS, alt LETTER, key NAME (F1 for help, Enter, Escape, Tab, F2...\n"
+           "  where the focus is), key ID NAME [shift] [ctrl], type ID TEXT, choose ID TEXT|#N [add],\n"
+           "  open ID TEXT|#N, show ID, column ID N, node ID A > B, label ID [TEXT], page N|TITLE,\n"
+           "  ready, ok, cancel, help, close, wait\n"
+           "Each command is described in docs/scripts.md.\n";
 }
 
 }  // namespace

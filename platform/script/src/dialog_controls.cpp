@@ -1,5 +1,6 @@
 #include "dialog_controls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -155,12 +156,18 @@ int VirtualKey(const std::string& name) {
         {"pgup", VK_PRIOR},    {"pageup", VK_PRIOR},  {"pgdn", VK_NEXT},   {"pagedown", VK_NEXT},
         {"home", VK_HOME},     {"end", VK_END},       {"insert", VK_INSERT}, {"delete", VK_DELETE},
         {"tab", VK_TAB},       {"enter", VK_RETURN},  {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-        {"backspace", VK_BACK}, {"space", VK_SPACE},  {"f2", VK_F2},
+        {"backspace", VK_BACK}, {"space", VK_SPACE},
     };
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& [text, vk] : kKeys)
         if (lower == text) return vk;
+    // F1 to F12 follow each other.
+    std::string digits = lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' ? lower.substr(1) : "";
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
+        int function = std::stoi(digits);
+        if (function >= 1 && function <= 12) return VK_F1 + function - 1;
+    }
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return std::toupper(static_cast<unsigned char>(name[0]));
     return 0;
@@ -185,6 +192,13 @@ std::string PressNamedKey(HWND dialog, int id, const std::string& name, bool shi
     if (!vk) return "no key " + name;
     if (GetFocus() != window && !ui::Type(owner, id, "")) return "";
     ui::PressKey(owner, vk, shift, control);
+    return "";
+}
+
+std::string PressKeyAtFocus(HWND dialog, const std::string& name) {
+    int vk = VirtualKey(name);
+    if (!vk) return "no key " + name;
+    ui::PressKey(dialog, vk);
     return "";
 }
 
@@ -227,6 +241,20 @@ std::string ShowControl(HWND dialog, int id, std::ostream& out) {
     return "";
 }
 
+namespace {
+std::string TabTitle(HWND tabs, int index) {
+    char title[128] = {};
+    TCITEMA item{TCIF_TEXT, 0, 0, title, sizeof title, 0, 0};
+    SendMessageA(tabs, TCM_GETITEMA, index, reinterpret_cast<LPARAM>(&item));
+    return title;
+}
+}  // namespace
+
+std::string CurrentPageTitle(HWND sheet) {
+    HWND tabs = GetDlgItem(sheet, IDC_PROPSHEET_TABS);
+    return tabs ? TabTitle(tabs, static_cast<int>(SendMessageA(tabs, TCM_GETCURSEL, 0, 0))) : "";
+}
+
 std::string GotoPage(HWND sheet, const std::string& which) {
     HWND tabs = GetDlgItem(sheet, IDC_PROPSHEET_TABS);
     if (!tabs) return "the dialog has no pages";
@@ -234,12 +262,8 @@ std::string GotoPage(HWND sheet, const std::string& which) {
     int index = -1;
     long number = 0;
     if (ParseNumber(which, &number)) index = static_cast<int>(number) - 1;
-    for (int i = 0; index < 0 && i < count; ++i) {
-        char title[128] = {};
-        TCITEMA item{TCIF_TEXT, 0, 0, title, sizeof title, 0, 0};
-        SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-        if (which == title) index = i;
-    }
+    for (int i = 0; index < 0 && i < count; ++i)
+        if (which == TabTitle(tabs, i)) index = i;
     if (index < 0 || index >= count) return "no page " + which;
     ui::ClickTab(sheet, index);
     if (SendMessageA(tabs, TCM_GETCURSEL, 0, 0) != index) return "the page may not be left now";

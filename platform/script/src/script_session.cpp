@@ -154,18 +154,23 @@ int ScriptSession::Run() {
 void ScriptSession::Begin() {
     // What the driver meets goes into the output as it happens.
     driver_->SetListener(user::UiDriver::Listener{
-        [this](const std::string& failure) { Error(failure); },
+        [this](const std::string& failure) {
+            // Once stopped, a box that keeps coming back is told once.
+            bool fresh = reported_.insert(failure).second;
+            if (!stopped_ || fresh) Error(failure);
+        },
         [this](const std::string& file, UINT command, ULONG_PTR data) {
             out_ << "help " << file << " " << (command == HELP_CONTEXT ? "" : std::to_string(command) + " ") << data
                  << "\n";
-        }});
+        },
+        [this](const user::ModalElement&) { stopped_ = true; }});
     script_ = std::make_unique<StreamSource>(in_);
     sources_.push_back(script_.get());
 }
 
 bool ScriptSession::Step() {
     Line line;
-    if (finished_ || startFailed_ || !script_->Next(&line)) return false;
+    if (finished_ || startFailed_ || stopped_ || !script_->Next(&line)) return false;
     Top(line);
     return true;
 }
@@ -173,12 +178,18 @@ bool ScriptSession::Step() {
 int ScriptSession::Finish(const std::string& endedBefore) {
     if (finished_) return startFailed_ ? 2 : failed_ ? 1 : 0;
     finished_ = true;
-    if (!endedBefore.empty())
+    if (stopped_) {
+        // What was armed for the lines after the box is not reported unused.
+        int left = 0;
+        for (Line line; script_->Next(&line);) ++left;
+        out_ << "stopped at the unexpected box" << (left ? "; lines not run: " + std::to_string(left) : "") << "\n";
+    } else if (!endedBefore.empty()) {
         for (Line line; script_->Next(&line);) Error(endedBefore + ": " + line.text);
+    }
     if (!startFailed_) EnsureStarted();
     sources_.pop_back();
     for (const auto& [description, used] : armed_)
-        if (!*used && !startFailed_) Error(description + ": never used");
+        if (!*used && !startFailed_ && !stopped_) Error(description + ": never used");
     driver_->SetListener({});
     if (startFailed_) return 2;
     return failed_ ? 1 : 0;
@@ -251,11 +262,12 @@ void ScriptSession::Menu(const Line& line) {
     auto used = Arm(line.text);
     driver_->OnPopupMenu([this, text, used](const user::PopupMenu& menu) {
         *used = true;
-        UINT command = ui::ChooseMenuItem(menu, text);
+        std::string why;
+        UINT command = ui::ChooseMenuItem(menu, text, &why);
         if (command)
             out_ << "chose menu " << text << "\n";
         else
-            Error("the menu has no command " + text);
+            Error(why.empty() ? "the menu has no command " + text : why);
         return command;
     });
 }
@@ -359,7 +371,7 @@ void ScriptSession::RunDialogLines(HWND dialog, LineSource& source, bool block) 
     std::string name = DialogName(dialog);
     for (Line line;;) {
         if (!block && !ui::IsOpen(dialog)) return;
-        if (!source.Next(&line)) break;
+        if (stopped_ || !source.Next(&line)) break;
         if (!ui::IsOpen(dialog)) {
             // A dialog that ended by itself before its `wait` came up has
             // done what the line waits for.
@@ -372,7 +384,7 @@ void ScriptSession::RunDialogLines(HWND dialog, LineSource& source, bool block) 
         InDialog(dialog, line, source);
     }
     if (ui::IsOpen(dialog)) {
-        Error(std::string(block ? "the block ended" : "the script ended") + " with " + name + " open");
+        if (!stopped_) Error(std::string(block ? "the block ended" : "the script ended") + " with " + name + " open");
         CancelDialog(dialog);
     }
 }
@@ -388,6 +400,9 @@ void ScriptSession::InDialog(HWND dialog, const Line& line, LineSource& source) 
     std::string problem;
     if (verb == "ok" || verb == "cancel" || verb == "help") {
         ui::Click(dialog, verb == "ok" ? IDOK : verb == "cancel" ? IDCANCEL : IDHELP);
+        // A property sheet stays open on OK when its page may not be left.
+        std::string page = verb == "ok" && !stopped_ && ui::IsOpen(dialog) ? CurrentPageTitle(dialog) : "";
+        if (!page.empty()) out_ << "ok refused: the page \"" << page << "\" may not be left now\n";
     } else if (verb == "close") {
         ui::CloseWindow(dialog);
     } else if (verb == "wait") {
@@ -460,6 +475,9 @@ void ScriptSession::InDialog(HWND dialog, const Line& line, LineSource& source) 
         }
         problem = PressNamedKey(dialog, control, words[2], shift, ctrl);
         if (problem.empty()) out_ << "pressed key " << words[2] << "\n";
+    } else if (verb == "key" && words.size() == 2) {
+        problem = PressKeyAtFocus(dialog, words[1]);
+        if (problem.empty()) out_ << "pressed key " << words[1] << "\n";
     } else if (auto command = commands_.find(verb); command != commands_.end() && command->second.inDialogs) {
         command->second.run(line);
     } else {

@@ -113,6 +113,7 @@ INT_PTR CALLBACK EverythingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
         }
         return FALSE;
+    case WM_HELP: WinHelpA(dialog, "test.hlp", HELP_CONTEXT, 4711); return TRUE;
     }
     return FALSE;
 }
@@ -151,6 +152,14 @@ protected:
                                         out_ << "dialog " << id << " ended with " << result << "\n";
                                     },
                                     true, false});
+        // Asks the same question three times and another once, as a wait
+        // that keeps asking a page would.
+        session.AddCommand("nag", {[&](const Line&) {
+                                       for (const char* text : {"Again?", "Again?", "Again?", "Other?"})
+                                           MessageBoxA(nullptr, text, "Nag", MB_OK);
+                                       out_ << "nagged\n";
+                                   },
+                                   true, false});
         return session.Run();
     }
 
@@ -358,6 +367,41 @@ const Case kCases[] = {
      "dialog 100 \"Everything\"\n"
      "error: unexpected message box \"Question\" (Really?)\n"
      "pressed 107\n"
+     "dialog 100 ended with 2\n"
+     "stopped at the unexpected box\n",
+     1},
+    {"AnUnexpectedBoxStopsTheScriptAndIsToldOnce",
+     "answer ok Warming\n"
+     "answer ok Never reached\n"
+     "nag\n"
+     "echo after\n"
+     "nag\n",
+     "message Tester: Warming up\n"
+     "answered ok\n"
+     "started\n"
+     "error: unexpected message box \"Nag\" (Again?)\n"
+     "error: unexpected message box \"Nag\" (Other?)\n"
+     "nagged\n"
+     "stopped at the unexpected box; lines not run: 2\n",
+     1},
+    {"KeyF1GivesTheHelpOfTheHelpButton",
+     "answer ok Warming\n"
+     "dialog 100\n"
+     "  key F1\n"
+     "  help\n"
+     "  key F13\n"
+     "  key escape\n"
+     "end\n"
+     "open 100\n",
+     "message Tester: Warming up\n"
+     "answered ok\n"
+     "started\n"
+     "dialog 100 \"Everything\"\n"
+     "help test.hlp 4711\n"
+     "pressed key F1\n"
+     "help test.hlp 4711\n"
+     "error: no key F13\n"
+     "pressed key escape\n"
      "dialog 100 ended with 2\n",
      1},
     {"TheProgramStartsAtTheEndWhenNoCommandNeedsIt",

@@ -13,6 +13,9 @@ std::vector<std::string> g_events;
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND: g_events.push_back(std::to_string(HIWORD(wParam))); return 0;
+    case WM_HELP:
+        g_events.push_back("help for " + std::to_string(reinterpret_cast<HELPINFO*>(lParam)->iCtrlId));
+        return TRUE;
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         g_events.push_back("draw " + std::to_string(draw->CtlType) + " state " + std::to_string(draw->itemState));
@@ -124,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EnterInMultiLine", ES_MULTILINE | ES_WANTRETURN, [](HWND e) { Char(e, 'a'); Char(e, '\r'); Char(e, 'b'); },
              {N(EN_UPDATE), N(EN_CHANGE), N(EN_UPDATE), N(EN_CHANGE), N(EN_UPDATE), N(EN_CHANGE)}, "a\r\nb"},
         Case{"EnterInSingleLine", 0, [](HWND e) { Char(e, '\r'); }, {}, ""},
+        // An edit that takes every key from its dialog still leaves F1 to help.
+        Case{"F1InAnEditThatTakesEveryKey", ES_MULTILINE | ES_WANTRETURN,
+             [](HWND e) { SendMessageA(e, WM_KEYDOWN, VK_F1, 0); }, {"help for 7"}, ""},
         Case{"Uppercase", ES_UPPERCASE, [](HWND e) { Char(e, 'q'); }, {N(EN_UPDATE), N(EN_CHANGE)}, "Q"}),
     [](const auto& info) { return std::string(info.param.name); });
 

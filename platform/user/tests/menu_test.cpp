@@ -160,9 +160,17 @@ TEST_F(MenuTest, APopupMenuChoiceMadeByThePersonReachesTheOwner) {
     std::vector<vpr::user::PopupMenu> opened;
     driver_.OnPopupMenu([&](const vpr::user::PopupMenu& open) {
         opened.push_back(open);
-        EXPECT_EQ(vpr::user::ui::ChooseMenuItem(open, "De&fault"), 0u);  // grayed by the owner
-        EXPECT_EQ(vpr::user::ui::ChooseMenuItem(open, "Nothing"), 0u);
-        EXPECT_EQ(vpr::user::ui::ChooseMenuItem(open, "Arrange &Icons"), 0u);  // a pop-up, not a command
+        // What cannot be chosen, and why.
+        const std::pair<const char*, const char*> refused[] = {
+            {"De&fault", "the menu item De&fault is grayed"},  // grayed by the owner
+            {"Nothing", "the menu item Nothing is not there"},
+            {"Arrange &Icons", "the menu item Arrange &Icons opens a menu"},  // a pop-up, not a command
+        };
+        for (const auto& [path, reason] : refused) {
+            std::string why;
+            EXPECT_EQ(vpr::user::ui::ChooseMenuItem(open, path, &why), 0u);
+            EXPECT_EQ(why, reason);
+        }
         return vpr::user::ui::ChooseMenuItem(open, "Arrange &Icons/by &Name");
     });
     EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN, 40, 50, 0, owner_, nullptr));

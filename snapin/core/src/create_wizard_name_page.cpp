@@ -13,6 +13,7 @@ ON_EN_CHANGE(IDC_WIZARD_PATH, OnPathChange)
 ON_EN_SETFOCUS(IDC_WIZARD_PATH, OnPathSetFocus)
 ON_BN_CLICKED(IDC_WIZARD_PATH_BROWSE, OnBrowse)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -153,3 +154,7 @@ void CCreateWizardNamePage::OnDefaultButton() {
 }
 
 void CCreateWizardNamePage::OnHelp() { WinHelp(HID_CREATE_WIZARD_NAME, HELP_CONTEXT); }
+BOOL CCreateWizardNamePage::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

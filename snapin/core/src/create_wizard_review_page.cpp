@@ -4,6 +4,7 @@ BEGIN_MESSAGE_MAP(CCreateWizardReviewPage, CDialog)
 ON_BN_CLICKED(IDC_WIZARD_REVIEW_BACK, OnBack)
 ON_BN_CLICKED(IDC_WIZARD_REVIEW_CREATE, OnCreate)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CCreateWizardReviewPage::CCreateWizardReviewPage(RECT* windowRect)
@@ -28,3 +29,7 @@ void CCreateWizardReviewPage::OnCreate() {
 }
 
 void CCreateWizardReviewPage::OnHelp() { WinHelp(HID_CREATE_WIZARD, HELP_CONTEXT); }
+BOOL CCreateWizardReviewPage::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

@@ -10,6 +10,7 @@ ON_BN_CLICKED(IDC_WIZARD_SOURCE_BROWSE, OnSourceBrowse)
 ON_BN_CLICKED(IDC_WIZARD_TARGET_BACK, OnBack)
 ON_BN_CLICKED(IDC_WIZARD_TARGET_NEXT, OnNext)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CCreateWizardTargetPage::CCreateWizardTargetPage(RECT* windowRect)
@@ -82,3 +83,7 @@ void CCreateWizardTargetPage::OnNext() { Leave(kWizardStateReview); }
 void CCreateWizardTargetPage::OnBack() { Leave(kWizardStateTemplate); }
 
 void CCreateWizardTargetPage::OnHelp() { WinHelp(HID_CREATE_WIZARD, HELP_CONTEXT); }
+BOOL CCreateWizardTargetPage::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

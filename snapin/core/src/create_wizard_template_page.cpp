@@ -11,6 +11,7 @@ ON_BN_CLICKED(IDC_WIZARD_TEMPLATE_BACK, OnBack)
 ON_BN_CLICKED(IDC_WIZARD_TEMPLATE_NEXT, OnNext)
 ON_WM_DESTROY()
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -135,3 +136,7 @@ void CCreateWizardTemplatePage::OnDestroy() {
 }
 
 void CCreateWizardTemplatePage::OnHelp() { WinHelp(HID_CREATE_WIZARD, HELP_CONTEXT); }
+BOOL CCreateWizardTemplatePage::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

@@ -12,6 +12,7 @@ ON_BN_CLICKED(IDC_MIGRATE_REMOVE, OnRemove)
 ON_BN_CLICKED(IDC_MIGRATE_CUSTOMIZE, OnCustomize)
 ON_EN_CHANGE(IDC_MIGRATE_MODIFIER, OnModifierChange)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -155,3 +156,7 @@ void CMigrateAppsDlg::OnOK() {
 }
 
 void CMigrateAppsDlg::OnHelp() { WinHelp(HID_MIGRATE_APPS, HELP_CONTEXT); }
+BOOL CMigrateAppsDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

@@ -3,6 +3,7 @@
 BEGIN_MESSAGE_MAP(CSchemaUpdateDlg, CDialog)
 ON_LBN_SELCHANGE(IDC_SCHEMA_TREES, OnSelChange)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CSchemaUpdateDlg::CSchemaUpdateDlg(CWnd* pParent) : CDialog(IDD_SCHEMA_UPDATE, pParent) {}
@@ -46,3 +47,7 @@ void CSchemaUpdateDlg::OnOK() {
 void CSchemaUpdateDlg::OnCancel() { EndDialog(0); }
 
 void CSchemaUpdateDlg::OnHelp() { WinHelp(HID_SCHEMA_UPDATE, HELP_CONTEXT); }
+BOOL CSchemaUpdateDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

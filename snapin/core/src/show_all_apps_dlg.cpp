@@ -10,6 +10,7 @@
 
 BEGIN_MESSAGE_MAP(CShowAllAppsDlg, CDialog)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 namespace {
@@ -124,3 +125,7 @@ BOOL CShowAllAppsDlg::OnInitDialog() {
 }
 
 void CShowAllAppsDlg::OnHelp() { WinHelp(HID_SHOW_ALL_APPS, HELP_CONTEXT); }
+BOOL CShowAllAppsDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

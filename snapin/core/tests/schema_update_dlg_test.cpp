@@ -119,14 +119,17 @@ TEST_F(SchemaUpdateDlgTest, CancelChangesNoFlagsAndHelpOpensItsTopic) {
     INT_PTR result = Run([](HWND d) {
         ui::SelectRow(d, IDC_SCHEMA_TREES, 0);
         ui::Click(d, IDHELP);
+        ui::PressKey(d, VK_F1);  // F1 where the focus is: the same help
         ui::Click(d, IDCANCEL);
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(west->GetLevel(), 0u);
     auto journal = machine_.machine()->ReadJournal();
-    ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.back().kind, "help");
-    EXPECT_EQ(journal.back().text, "VPRADMIN.HLP\tHELP_CONTEXT\t80000");
+    ASSERT_GE(journal.size(), 2u);
+    for (size_t i = journal.size() - 2; i < journal.size(); ++i) {
+        EXPECT_EQ(journal[i].kind, "help");
+        EXPECT_EQ(journal[i].text, "VPRADMIN.HLP\tHELP_CONTEXT\t80000");
+    }
 }
 
 }  // namespace

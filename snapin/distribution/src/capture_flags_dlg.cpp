@@ -27,6 +27,7 @@ ON_BN_CLICKED(IDC_CAPTURE_NOTIFY, OnCaptureNotify)
 ON_BN_CLICKED(IDC_CAPTURE_BANNER, OnCaptureBanner)
 ON_BN_CLICKED(IDC_CAPTURE_FORM_FEED, OnCaptureFormFeed)
 ON_BN_CLICKED(IDHELP, OnHelp)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CCaptureFlagsDlg::CCaptureFlagsDlg(CWnd* pParent) : CDialog(IDD_CAPTURE_FLAGS, pParent) {}
@@ -82,3 +83,7 @@ void CCaptureFlagsDlg::UpdatePreview() {
 }
 
 void CCaptureFlagsDlg::OnHelp() { WinHelp(HID_CAPTURE_FLAGS, HELP_CONTEXT); }
+BOOL CCaptureFlagsDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}

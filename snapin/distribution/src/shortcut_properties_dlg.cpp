@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(CShortcutPropertiesDlg, CDialog)
 ON_BN_CLICKED(IDC_SHORTCUT_CREATE, OnCreate)
 ON_BN_CLICKED(IDC_SHORTCUT_DELETE, OnDelete)
 ON_BN_CLICKED(IDHELP_BUTTON, OnHelp)
+ON_WM_HELPINFO()
 ON_EN_CHANGE(IDC_SHORTCUT_NAME, UpdateOk)
 ON_EN_CHANGE(IDC_SHORTCUT_ICON_FILE, UpdateOk)
 ON_EN_CHANGE(IDC_SHORTCUT_ICON_INDEX, UpdateOk)
@@ -133,14 +134,6 @@ BOOL CShortcutPropertiesDlg::OnInitDialog() {
     return TRUE;
 }
 
-LRESULT CShortcutPropertiesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_HELP) {
-        OnHelp();
-        return TRUE;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-}
-
 void CShortcutPropertiesDlg::UpdateOk() {
     CWnd* ok = GetDlgItem(IDOK);
     if (!ok) return;
@@ -162,6 +155,10 @@ void CShortcutPropertiesDlg::OnDelete() {
 }
 
 void CShortcutPropertiesDlg::OnHelp() { WinHelp(IsShortcut() ? HID_SHORTCUT : HID_GROUP_ITEM, HELP_CONTEXT); }
+BOOL CShortcutPropertiesDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}
 
 void CShortcutPropertiesDlg::OnOK() {
     auto text = [this](int id) {

@@ -31,6 +31,7 @@ ON_BN_CLICKED(IDC_TEXT_DELETE_STRING, OnDeleteString)
 ON_BN_CLICKED(IDC_TEXT_ADD_STRING, OnAddString)
 ON_BN_CLICKED(IDC_TEXT_BROWSE, OnBrowse)
 ON_BN_CLICKED(IDHELP_BUTTON, OnHelp)
+ON_WM_HELPINFO()
 ON_BN_CLICKED(IDC_TEXT_AT_BEGINNING, UpdateOk)
 ON_BN_CLICKED(IDC_TEXT_AT_END, UpdateOk)
 ON_BN_CLICKED(IDC_TEXT_EXACT, UpdateOk)
@@ -79,14 +80,6 @@ BOOL CTextFileEditDlg::OnInitDialog() {
     // Setting the texts above told UpdateOk; OK waits for the person.
     Enable(IDOK, false);
     return TRUE;
-}
-
-LRESULT CTextFileEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_HELP) {
-        OnHelp();
-        return TRUE;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 void CTextFileEditDlg::LabelAddString() {
@@ -163,6 +156,10 @@ void CTextFileEditDlg::OnBrowse() {
 }
 
 void CTextFileEditDlg::OnHelp() { WinHelp(HID_TEXT_FILE_EDIT, HELP_CONTEXT); }
+BOOL CTextFileEditDlg::OnHelpInfo(HELPINFO*) {
+    OnHelp();
+    return TRUE;
+}
 
 void CTextFileEditDlg::OnOK() {
     if (!m_pItem) return;

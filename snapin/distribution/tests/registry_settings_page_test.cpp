@@ -28,6 +28,10 @@ protected:
         EXPECT_EQ(driver_.PendingHandlers(), 0u);
         PageHostFixture::TearDown();
     }
+public:
+    vpr::user::UiDriver& driver() { return driver_; }
+
+protected:
     static std::string Label(HWND page) {
         HWND tree = GetDlgItem(page, IDC_KEY_TREE);
         char text[256] = {};
@@ -137,6 +141,156 @@ TEST_F(RegistrySettingsPageTest, APersonAddsKeysAndValuesAndBadLabelsAreRefused)
                   Value(f, 1, "HKEY_LOCAL_MACHINE\\Software\\Tool", "Blob", 1, "A");
                   Value(f, 1, "HKEY_LOCAL_MACHINE\\Software", "Path", 2, "C:\\ONE");
               }));
+}
+
+// What a person does on the page, as a table: each case starts from its
+// stream, acts on the page and compares the records saved.
+struct EditCase {
+    const char* name;
+    std::function<void(HFILE)> stream;
+    std::function<void(RegistrySettingsPageTest&, HWND)> edit;
+    std::function<void(HFILE)> saved;
+};
+
+void Key(HFILE f, DWORD subtype, const char* key) { kmapptWriteKeyEntry(f, subtype, 0, key); }
+std::string Dword(uint32_t n) { return std::string(reinterpret_cast<const char*>(&n), 4); }
+
+// The value rows are sorted by name; the first row has the name given.
+int Row(HWND page, const std::string& name) {
+    LVFINDINFOA find{};
+    find.flags = LVFI_STRING;
+    find.psz = name.c_str();
+    return static_cast<int>(
+        SendDlgItemMessageA(page, IDC_VALUE_LIST, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+// Modify on the named value: the editor's name and data replaced, then OK.
+void ModifyValue(RegistrySettingsPageTest& t, HWND page, const std::string& name, int dialogId,
+                 const std::function<void(HWND)>& fill) {
+    ASSERT_GE(Row(page, name), 0) << name;
+    ui::SelectRow(page, IDC_VALUE_LIST, Row(page, name));
+    t.driver().OnDialog(dialogId, [fill](const ModalElement& dialog) {
+        fill(dialog.window);
+        ui::Click(dialog.window, IDOK);
+    });
+    ui::Click(page, IDC_VALUE_MODIFY);
+}
+
+const char kSoftware[] = "HKEY_LOCAL_MACHINE\\Software";
+const char kTools[] = "HKEY_LOCAL_MACHINE\\Software\\Tools";
+
+TEST_F(RegistrySettingsPageTest, WhatAPersonDoesIsSavedAsATable) {
+    const EditCase cases[] = {
+        {"a new key under a leaf turns the leaf into a path; Remove makes the new key a removal",
+         [](HFILE f) { Key(f, 1, kTools); },
+         [](RegistrySettingsPageTest&, HWND page) {
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             ui::Click(page, IDC_KEY_ADD);
+             ui::EditLabel(page, IDC_KEY_TREE, std::string("Old"));
+             ui::Click(page, IDC_REGISTRY_REMOVE);
+         },
+         [](HFILE f) { Key(f, 2, "HKEY_LOCAL_MACHINE\\Software\\Tools\\Old"); }},
+        {"deleting the only child leaves its parent a leaf of subtype 0, written as such",
+         [](HFILE f) { Key(f, 1, kTools); },
+         [](RegistrySettingsPageTest&, HWND page) {
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             ui::Click(page, IDC_KEY_DELETE);
+         },
+         [](HFILE f) { Key(f, 0, kSoftware); }},
+        {"a key with values is deleted only when the question is answered Yes",
+         [](HFILE f) {
+             Value(f, 1, kTools, "Kept", 2, "no");
+             Value(f, 1, "HKEY_LOCAL_MACHINE\\Other\\Child", "Gone", 2, "yes");
+         },
+         [](RegistrySettingsPageTest& t, HWND page) {
+             const char question[] = "The selected registry key has child keys or values.  Are you sure";
+             t.driver().OnMessageBox(question, [](const ModalElement& box) { ui::Click(box.window, IDNO); });
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             ui::Click(page, IDC_KEY_DELETE);
+             t.driver().OnMessageBox(question, [](const ModalElement& box) { ui::Click(box.window, IDYES); });
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Other"}));
+             ui::Click(page, IDC_KEY_DELETE);
+         },
+         [](HFILE f) { Value(f, 1, kTools, "Kept", 2, "no"); }},
+        {"the flags list sets the value's flags; Remove clears them",
+         [](HFILE f) {
+             Value(f, 1, kTools, "A", 2, "a");
+             Value(f, 1, kTools, "B", 2, "b");
+         },
+         [](RegistrySettingsPageTest&, HWND page) {
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             ui::SelectRow(page, IDC_VALUE_LIST, Row(page, "A"));
+             // Sorted: Create always, Create if does not exist, Create if exists.
+             ui::SelectRow(page, IDC_REGISTRY_FLAGS, 2);
+             ui::SelectRow(page, IDC_VALUE_LIST, Row(page, "B"));
+             ui::SelectRow(page, IDC_REGISTRY_FLAGS, 1);
+             ui::Click(page, IDC_REGISTRY_REMOVE);
+         },
+         [](HFILE f) {
+             kmapptWriteValueEntry(f, 1, 2, kTools, "A", 2, 1, reinterpret_cast<const BYTE*>("a"));
+             kmapptWriteValueEntry(f, 2, 0, kTools, "B", 2, 1, reinterpret_cast<const BYTE*>("b"));
+         }},
+        {"each editor changes its value's name and data; a text keeps its terminating zero",
+         [](HFILE f) {
+             Value(f, 1, kTools, "Text", 2, "old");
+             Value(f, 1, kTools, "Count", 3, Dword(7));
+             Value(f, 1, kTools, "Blob", 1, "\x01\x02");
+             Value(f, 1, kTools, "", 4, "default");
+         },
+         [](RegistrySettingsPageTest& t, HWND page) {
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             ModifyValue(t, page, "Text", IDD_STRING_VALUE, [](HWND d) {
+                 ui::ReplaceText(d, IDC_STRING_NAME, "Label");
+                 ui::ReplaceText(d, IDC_STRING_DATA, "new");
+             });
+             ModifyValue(t, page, "Count", IDD_DWORD_VALUE, [](HWND d) {
+                 ui::ReplaceText(d, IDC_DWORD_NAME, "Total");
+                 ui::ReplaceText(d, IDC_DWORD_DATA, "1f");
+             });
+             ModifyValue(t, page, "Blob", IDD_BINARY_VALUE, [](HWND d) {
+                 ui::ReplaceText(d, IDC_BINARY_NAME, "Bytes");
+             });
+             ModifyValue(t, page, "(Default)", IDD_STRING_VALUE,
+                         [](HWND d) { ui::ReplaceText(d, IDC_STRING_DATA, "changed"); });
+         },
+         [](HFILE f) {
+             Value(f, 1, kTools, "Label", 2, std::string("new\0", 4));
+             Value(f, 1, kTools, "Total", 3, Dword(0x1f));
+             Value(f, 1, kTools, "Bytes", 1, "\x01\x02");
+             Value(f, 1, kTools, "(Default)", 4, std::string("changed\0", 8));
+         }},
+        {"a key holds one default value: the menu grays the second",
+         [](HFILE f) { Value(f, 1, kTools, "", 4, "default"); },
+         [](RegistrySettingsPageTest& t, HWND page) {
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software", "Tools"}));
+             t.driver().OnPopupMenu([](const vpr::user::PopupMenu& menu) {
+                 std::string why;
+                 EXPECT_EQ(ui::ChooseMenuItem(menu, "De&fault", &why), 0u);
+                 EXPECT_EQ(why, "the menu item De&fault is grayed");
+                 return 0u;
+             });
+             ui::Click(page, IDC_VALUE_ADD);
+             // Under a key without one, Default adds it with its fixed name.
+             ASSERT_TRUE(ui::SelectTreeNode(page, IDC_KEY_TREE, {"HKEY_LOCAL_MACHINE", "Software"}));
+             t.driver().OnPopupMenu(
+                 [](const vpr::user::PopupMenu& menu) { return ui::ChooseMenuItem(menu, "De&fault"); });
+             t.driver().OnDialog(IDD_STRING_VALUE, [](const ModalElement& dialog) {
+                 ui::ReplaceText(dialog.window, IDC_STRING_DATA, "second");
+                 ui::Click(dialog.window, IDOK);
+             });
+             ui::Click(page, IDC_VALUE_ADD);
+         },
+         [](HFILE f) {
+             Value(f, 1, kTools, "(Default)", 4, "default");
+             Value(f, 1, kSoftware, "(Default)", 4, "second");
+         }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stream(snapin::kAttrRegistrySettings, c.stream);
+        Details(0, [&](HWND, HWND page) { c.edit(*this, page); });
+        EXPECT_EQ(Saved(snapin::kAttrRegistrySettings), ExpectedRecords(c.saved));
+    }
 }
 
 }  // namespace

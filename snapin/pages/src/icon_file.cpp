@@ -68,11 +68,24 @@ bool IsStandardSide(int side) { return side == 16 || side == 32 || side == 64; }
 
 bool FindIconResources(const char* fileName, IconResourceTable* table) {
     *table = {};
+    if (!fileName) return false;
+    // A Windows program or library is read with plain seeks and reads.
+    HFILE file = _lopen(fileName, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    bool windows = FindExecutableIcons(
+        [file](uint32_t offset, uint8_t* out, size_t size) {
+            return offset <= static_cast<uint32_t>(INT32_MAX) &&
+                   _llseek(file, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset) &&
+                   _lread(file, out, static_cast<UINT>(size)) == static_cast<UINT>(size);
+        },
+        table);
+    _lclose(file);
+    if (windows) return true;
     std::string hostPath;
     std::vector<uint8_t> container;
     std::vector<vpr::win::ResourceEntry> entries;
     DWORD error = 0;
-    if (!fileName || !vpr::win::ResolveHostPath(fileName, &hostPath) ||
+    if (!vpr::win::ResolveHostPath(fileName, &hostPath) ||
         !vpr::win::ReadModuleContainer(hostPath, &container, &error) ||
         !vpr::win::DecodeContainer(container.data(), container.size(), &entries))
         return false;

@@ -4,6 +4,7 @@
 
 #include "commdlg.h"
 #include "icon_test_files.h"
+#include "windows_programs.h"
 #include "snapin/pages/icon_browser_dlg.h"
 #include "snapin/pages/icon_file.h"
 #include "snapin/pages/pages_resource.h"
@@ -88,6 +89,35 @@ TEST_F(IconBrowserTest, ListsTheGroupsOfAModuleAndHandsBackTheOnePicked) {
     EXPECT_EQ(U16(image, 4), 1);
     EXPECT_EQ(image[6], 16);
     EXPECT_EQ(U32(image, 6 + 12), 6u + 16u);
+}
+
+TEST_F(IconBrowserTest, ListsTheIconsOfWindowsProgramsPlacedOnTheMachine) {
+    const std::vector<Resource> icons = IconResources({{{1, DibImage(32, 4)}}, {{2, DibImage(16, 1)}}});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } programs[] = {{"C:\\PE.EXE", PeProgram(icons)}, {"C:\\NE.DLL", NeProgram(icons, 4)}};
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.name);
+        WriteBytes(machine_, program.name, program.file);
+        CIconBrowserDlg dialog;
+        dialog.SetFileName(program.name);
+        driver_.OnDialog(IDD_ICON_BROWSER, [&](const ModalElement& e) {
+            EXPECT_EQ(ListMessage(e.window, LB_GETCOUNT), 2);
+            EXPECT_NE(ListMessage(e.window, LB_GETITEMDATA, 0), 0);
+            EXPECT_NE(ListMessage(e.window, LB_GETITEMDATA, 1), 0);
+            EXPECT_EQ(ControlText(e.window, IDC_ICON_FILE_NAME), program.name);
+            ui::SelectRow(e.window, IDC_ICON_LIST, 1);
+            ui::Click(e.window, IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(IconSize(dialog.GetIcon()), 16);
+        std::vector<uint8_t> image(kIconImageBufferSize, 0);
+        int length = dialog.GetIconImage(image.data());
+        ASSERT_GT(length, 6 + 16);
+        EXPECT_EQ(U16(image, 4), 1);
+        EXPECT_EQ(image[6], 16);
+    }
 }
 
 TEST_F(IconBrowserTest, AMissingFileFallsBackToTheSystemsMoreIcons) {

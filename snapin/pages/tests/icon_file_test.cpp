@@ -1,5 +1,6 @@
-// Icons read from files: the test program's own icon groups, icon files, and
-// files that carry none or carry damaged ones.
+// Icons read from files: the test program's own icon groups, icon files,
+// 16-bit and 32-bit Windows programs, and files that carry none or carry
+// damaged ones.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "icon_test_files.h"
+#include "windows_programs.h"
 #include "snapin/pages/icon_file.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/module.h"
@@ -173,6 +175,95 @@ TEST_F(IconFileTest, FilesWithoutIconsOrWithDamagedOnesGiveNothing) {
     std::string file = WriteModule("MANY.DLL", many);
     EXPECT_EQ(IconGroupCount(nullptr, file.c_str()), 120);
     EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, file.c_str(), 119)), 16);
+}
+
+TEST_F(IconFileTest, WindowsProgramsListTheirGroupsThroughTheirOwnTables) {
+    const std::vector<uint8_t> colors32 = DibImage(32, 4), colors16 = DibImage(16, 4), mono16 = DibImage(16, 1);
+    const std::vector<Resource> icons = IconResources({{{1, colors32}, {2, colors16}}, {{3, mono16}}});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"a 32-bit program", PeProgram(icons)},
+        {"a 64-bit program, whose optional header is longer", PeProgram(icons, true)},
+        {"a 16-bit program, resources on 16-byte units", NeProgram(icons, 4)},
+        {"a 16-bit program, resources on single bytes", NeProgram(icons, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(machine_, "C:\\PROGRAM.EXE", c.file);
+        const char* name = "C:\\PROGRAM.EXE";
+        EXPECT_EQ(IconGroupCount(nullptr, name), 2);
+        EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, name, 0)), 32);
+        EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, name, 1)), 16);
+        EXPECT_EQ(ExtractIconFromFile(nullptr, name, 2), nullptr);
+        // The first group handed back as an icon file: both images, each as
+        // the program holds it (a 16-bit program's up to its next unit).
+        std::vector<uint8_t> image;
+        ASSERT_GT(Image(name, 0, &image), 0);
+        ASSERT_EQ(U16(image, 4), 2);
+        size_t offset = 6 + 2 * 16;
+        for (const auto* source : {&colors32, &colors16}) {
+            size_t entry = 6 + 16 * static_cast<size_t>(source == &colors16);
+            size_t size = U32(image, entry + 8);
+            EXPECT_EQ(image[entry], (*source)[4]);
+            EXPECT_EQ(U32(image, entry + 12), offset);
+            ASSERT_GE(size, source->size());
+            ASSERT_LE(offset + size, image.size());
+            EXPECT_TRUE(std::equal(source->begin(), source->end(), image.begin() + static_cast<long>(offset)));
+            offset += size;
+        }
+        EXPECT_EQ(image.size(), offset);
+    }
+
+    // An image in two languages: the one the directory lists first is used.
+    std::vector<Resource> languages = IconResources({{{1, colors32}}});
+    languages.push_back({kIconType, 1, DibImage(32, 1), 0x407});
+    WriteBytes(machine_, "C:\\LANGS.DLL", PeProgram(languages));
+    std::vector<uint8_t> image;
+    ASSERT_GT(Image("C:\\LANGS.DLL", 0, &image), 0);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 6 + 16, image.end()), DibImage(32, 1));
+}
+
+TEST_F(IconFileTest, DamagedWindowsProgramsGiveWhatTheyHoldWhole) {
+    const std::vector<Resource> icons = IconResources({{{1, DibImage(32, 4)}}});
+    const std::vector<uint8_t> pe = PeProgram(icons), ne = NeProgram(icons, 4);
+    auto changed = [](std::vector<uint8_t> file, size_t at, uint32_t value, int bytes) {
+        PutAt(&file, at, value, bytes);
+        return file;
+    };
+    auto cut = [](const std::vector<uint8_t>& file, size_t size) {
+        return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(size));
+    };
+    // Where the PE's section header and resource directory lie.
+    const size_t peSection = 64 + 24 + 224, peRoot = 0x200;
+    const size_t peGroupData = pe.size() - GroupOf({{1, DibImage(32, 4)}}).size();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int groups;
+    } cases[] = {
+        {"the whole 32-bit program", pe, 1},
+        {"the whole 16-bit program", ne, 1},
+        {"no new header", changed(pe, 60, 0, 4), 0},
+        {"a new header past the end", changed(pe, 60, 0x7FFFFFF0, 4), 0},
+        {"neither NE nor PE", changed(pe, 64, 'L' | 'E' << 8, 2), 0},
+        {"an NE resource table where the resident names are", changed(ne, 64 + 38, 64, 2), 0},
+        {"an NE alignment shift past 16", changed(ne, 128, 40, 2), 0},
+        {"an NE group past the end", changed(ne, 128 + 2 + 8 + 12 + 8, 0xFFFF, 2), 0},
+        {"no .rsrc section", changed(pe, peSection, 'x', 1), 0},
+        {"a section count past the headers", changed(pe, 64 + 6, 0xFFFF, 2), 1},
+        {"a group claiming more entries than the file holds", changed(pe, peGroupData + 4, 0xFFFF, 2), 0},
+        {"a type directory that is the root again", changed(pe, peRoot + 16 + 8 + 4, 0x80000000u, 4), 0},
+        {"a cut resource directory", cut(pe, peRoot + 20), 0},
+        {"a cut DOS header", cut(pe, 40), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(machine_, "C:\\CASE.EXE", c.file);
+        EXPECT_EQ(IconGroupCount(nullptr, "C:\\CASE.EXE"), c.groups);
+        EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, "C:\\CASE.EXE", 0)), c.groups ? 32 : 0);
+    }
 }
 
 TEST(ChooseIconFromGroup, PrefersTheDisplaysSizeAndColoursThenSteps) {

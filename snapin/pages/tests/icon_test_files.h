@@ -41,6 +41,20 @@ inline std::vector<uint8_t> DibImage(int side, int bits) {
     return b;
 }
 
+// What an icon file's entry and an icon group's entry say alike of an image
+// (square, its side read from its header): size, colours, planes, bits and
+// length; the file's entry goes on with the offset, the group's with the id.
+inline void PutImageEntry(std::vector<uint8_t>* b, const std::vector<uint8_t>& image) {
+    int side = image[4], bits = image[14];
+    b->push_back(static_cast<uint8_t>(side));
+    b->push_back(static_cast<uint8_t>(side));
+    b->push_back(static_cast<uint8_t>(bits < 8 ? 1 << bits : 0));
+    b->push_back(0);
+    Put(b, 1, 2);
+    Put(b, static_cast<uint32_t>(bits), 2);
+    Put(b, static_cast<uint32_t>(image.size()), 4);
+}
+
 // An icon file of the images (each square, its side read from its header).
 inline std::vector<uint8_t> IcoFile(const std::vector<std::vector<uint8_t>>& images) {
     std::vector<uint8_t> b;
@@ -49,14 +63,7 @@ inline std::vector<uint8_t> IcoFile(const std::vector<std::vector<uint8_t>>& ima
     Put(&b, static_cast<uint32_t>(images.size()), 2);
     uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
     for (const auto& image : images) {
-        int side = image[4], bits = image[14];
-        b.push_back(static_cast<uint8_t>(side));
-        b.push_back(static_cast<uint8_t>(side));
-        b.push_back(static_cast<uint8_t>(bits < 8 ? 1 << bits : 0));
-        b.push_back(0);
-        Put(&b, 1, 2);
-        Put(&b, static_cast<uint32_t>(bits), 2);
-        Put(&b, static_cast<uint32_t>(image.size()), 4);
+        PutImageEntry(&b, image);
         Put(&b, offset, 4);
         offset += static_cast<uint32_t>(image.size());
     }

@@ -307,6 +307,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             ReplaceSelection(hwnd, *state, "", true);
             break;
+        default:
+            // A key the edit has no use for (F1: help) is the default procedure's.
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
         }
         return 0;
     }

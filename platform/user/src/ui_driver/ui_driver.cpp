@@ -364,6 +364,12 @@ Match ActOnModal(HWND dialog, bool onlyWhenExpected) {
     if (!handler) {
         Fail(unexpected);
         EndDialog(dialog, IDCANCEL);
+        std::function<void(const ModalElement&)> tell;
+        {
+            std::lock_guard lock(driver->state_->mutex);
+            tell = driver->state_->listener.unexpected;
+        }
+        if (tell) tell(element);
         return Match::kUnexpected;
     }
     Pump(dialog);

@@ -179,7 +179,11 @@ void OpenPopup(HMENU menu, HWND owner, int position) {
 
 namespace ui {
 
-UINT ChooseMenuItem(const PopupMenu& open, const std::string& path) {
+UINT ChooseMenuItem(const PopupMenu& open, const std::string& path, std::string* why) {
+    auto refuse = [why](const std::string& part, const char* reason) {
+        if (why) *why = "the menu item " + part + reason;
+        return 0u;
+    };
     HMENU menu = open.menu;
     auto parts = Split(path);
     for (size_t step = 0; step < parts.size(); ++step) {
@@ -190,20 +194,21 @@ UINT ChooseMenuItem(const PopupMenu& open, const std::string& path) {
             GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
             if (parts[step] == text) index = i;
         }
-        if (index < 0) return 0;
+        if (index < 0) return refuse(parts[step], " is not there");
         UINT state = GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION);
-        if (state & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) return 0;
+        if (state & MF_GRAYED) return refuse(parts[step], " is grayed");
+        if (state & (MF_DISABLED | MF_SEPARATOR)) return refuse(parts[step], " is disabled");
         HMENU sub = GetSubMenu(menu, index);
         bool last = step + 1 == parts.size();
         if (last) {
-            if (sub) return 0;
+            if (sub) return refuse(parts[step], " opens a menu");
             DrawOwnerDrawnItems(menu, open.owner, index);
             if (!(open.flags & TPM_NONOTIFY))
                 SendMessageA(open.owner, WM_MENUSELECT, MAKEWPARAM(GetMenuItemID(menu, index), state & 0xFFFF),
                              reinterpret_cast<LPARAM>(menu));
             return GetMenuItemID(menu, index);
         }
-        if (!sub) return 0;
+        if (!sub) return refuse(parts[step], " opens no menu");
         OpenPopup(sub, open.owner, index);
         menu = sub;
     }

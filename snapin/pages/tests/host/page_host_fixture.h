@@ -104,8 +104,21 @@ protected:
     // Goes to the details page of this title, as a person clicking its tab;
     // the page's window (null when the sheet has no such page).
     static HWND ShowPage(HWND sheet, const std::string& title) {
+        Texts titles = TabTitles(sheet);
+        for (size_t i = 0; i < titles.size(); ++i) {
+            if (titles[i] == title) {
+                vpr::user::ui::ClickTab(sheet, static_cast<int>(i));
+                return vpr::adminhost::AdminHost::DetailsPage(sheet);
+            }
+        }
+        return nullptr;
+    }
+
+    // The titles of the sheet's tabs, left to right.
+    static Texts TabTitles(HWND sheet) {
         HWND tabs = GetDlgItem(sheet, IDC_PROPSHEET_TABS);
         int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+        Texts titles;
         for (int i = 0; i < count; ++i) {
             char text[64] = {};
             TCITEMA item{};
@@ -113,12 +126,9 @@ protected:
             item.pszText = text;
             item.cchTextMax = sizeof text;
             SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-            if (title == text) {
-                vpr::user::ui::ClickTab(sheet, i);
-                return vpr::adminhost::AdminHost::DetailsPage(sheet);
-            }
+            titles.push_back(text);
         }
-        return nullptr;
+        return titles;
     }
 
     // The object's modification time (seconds), 0 when it cannot be read.

@@ -72,7 +72,8 @@ struct DirectoryObject {
 
 // What became of a details dialog.
 struct DetailsOutcome {
-    int status = 0;        // 0 shown; -1 refused (another is open, unknown object, no class, no pages)
+    int status = 0;        // 0 shown; -1 refused (another is open, no class, no pages); the directory's
+                           // status when the object cannot be read (DIR_ERR_*: no such object, damaged store)
     bool confirmed = false;  // closed with OK
     LONG saveResult = 0;     // the class's answer to 0x106 after OK
     bool modified = false;   // a page reported a change
@@ -116,6 +117,9 @@ public:
     int ListObjects(std::vector<DirectoryObject>* objects) const;  // what the context holds
     int ListObjects(const std::string& context, std::vector<DirectoryObject>* objects) const;
     int FindObject(const std::string& name, DirectoryObject* object) const;
+    // FindObject, and every value of the object read: a damaged store answers
+    // its status here, before anything shows the object.
+    int ReadWholeObject(const std::string& name, DirectoryObject* object) const;
     // Selects objects by full name; an unknown name selects nothing and
     // answers its directory status.
     int Select(const std::vector<std::string>& names);

@@ -158,6 +158,8 @@ protected:                                                 \
                   *result_ = self_->OnMouseActivate(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_)), \
                                                     LOWORD(lParam_), HIWORD(lParam_)))
 #define ON_WM_GETDLGCODE() VPR_MAP_ENTRY(WM_GETDLGCODE, 0, 0, 0, *result_ = self_->OnGetDlgCode())
+#define ON_WM_HELPINFO() \
+    VPR_MAP_ENTRY(WM_HELP, 0, 0, 0, *result_ = self_->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam_)))
 #define ON_WM_INITMENUPOPUP()                                                                       \
     VPR_MAP_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                        \
                   self_->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam_)),       \
@@ -327,6 +329,8 @@ protected:
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg UINT OnGetDlgCode();
+    // F1 (WM_HELP): TRUE when the window gave help.
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);

@@ -73,6 +73,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,9 @@ public:
     bool Step();
     int Finish(const std::string& endedBefore = "");
     bool Finished() const { return finished_; }
+    // An unexpected message box or dialog came up: the script stops there
+    // (no further line runs; a program's own waiting loops end).
+    bool Stopped() const { return stopped_; }
 
     std::ostream& Out() { return out_; }
     user::UiDriver& Driver() { return *driver_; }
@@ -180,6 +184,8 @@ private:
     std::vector<LineSource*> sources_;  // the innermost last
     std::unique_ptr<LineSource> script_;
     bool finished_ = false;
+    bool stopped_ = false;
+    std::set<std::string> reported_;  // the failures printed, each told once after a stop
 };
 
 }  // namespace vpr::script

@@ -216,8 +216,9 @@ namespace ui {
 // Chooses an item of an open pop-up menu as a person would: through the
 // pop-ups named on the way ("Arrange &Icons/by &Name", texts exactly as in the
 // menu), each of which is opened (WM_INITMENUPOPUP to the owner). Returns the
-// command, 0 when the item is missing, grayed, disabled or a pop-up.
-UINT ChooseMenuItem(const PopupMenu& open, const std::string& path);
+// command, 0 when the item is missing, grayed, disabled or a pop-up; then
+// `why` (when given) says which of these.
+UINT ChooseMenuItem(const PopupMenu& open, const std::string& path, std::string* why = nullptr);
 }  // namespace ui
 
 }  // namespace vpr::user

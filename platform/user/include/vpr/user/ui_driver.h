@@ -100,10 +100,12 @@ public:
     size_t PendingHandlers() const;
 
     // Who hears of events as they happen (a script prints them at once):
-    // each failure as it is recorded, and each help call (WinHelpA).
+    // each failure as it is recorded, each help call (WinHelpA), and each
+    // box or dialog that no handler waited for (after its failure).
     struct Listener {
         std::function<void(const std::string& failure)> failure;
         std::function<void(const std::string& file, UINT command, ULONG_PTR data)> help;
+        std::function<void(const ModalElement& element)> unexpected;
     };
     void SetListener(Listener listener);
 

@@ -53,6 +53,7 @@ protected:
     afx_msg void OnPathSetFocus();
     afx_msg void OnBrowse();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -84,6 +85,7 @@ protected:
     afx_msg void OnNext();
     afx_msg void OnDestroy();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -113,6 +115,7 @@ protected:
     afx_msg void OnBack();
     afx_msg void OnNext();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -134,5 +137,6 @@ protected:
     afx_msg void OnBack();
     afx_msg void OnCreate();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 };

@@ -25,6 +25,7 @@ protected:
     afx_msg void OnCustomize();
     afx_msg void OnModifierChange();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:

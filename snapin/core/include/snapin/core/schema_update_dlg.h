@@ -30,6 +30,7 @@ protected:
     void OnCancel() override;
     afx_msg void OnSelChange();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:

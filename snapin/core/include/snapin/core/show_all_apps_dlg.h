@@ -16,6 +16,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:

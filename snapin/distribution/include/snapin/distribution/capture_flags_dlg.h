@@ -40,6 +40,7 @@ protected:
     afx_msg void OnCaptureBanner() { OnCapture(1); }
     afx_msg void OnCaptureFormFeed() { OnCapture(2); }
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     DECLARE_MESSAGE_MAP()
 
 private:

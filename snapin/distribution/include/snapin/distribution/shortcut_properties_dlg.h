@@ -20,10 +20,10 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnCreate();
     afx_msg void OnDelete();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     afx_msg void UpdateOk();
     DECLARE_MESSAGE_MAP()
 

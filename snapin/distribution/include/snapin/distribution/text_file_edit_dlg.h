@@ -16,12 +16,12 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnFindString();
     afx_msg void OnDeleteString();
     afx_msg void OnAddString();
     afx_msg void OnBrowse();
     afx_msg void OnHelp();
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);  // F1: as the Help button
     afx_msg void UpdateOk();
     DECLARE_MESSAGE_MAP()
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vpr/user/gdi.h"
@@ -29,10 +30,20 @@ constexpr size_t kMaxIconImages = 840;
 constexpr size_t kMaxIconImage = 32766;
 constexpr size_t kIconImageBufferSize = 32767;
 
-// Fills the table from the resource container the file carries. False, with
-// an empty table, when the file cannot be read, carries no container or a
-// damaged one.
+// Fills the table from the file: a Windows program or library (16-bit NE
+// or 32-bit PE, FindExecutableIcons), or one of our own modules (the
+// resource container it carries). False, with an empty table, when the file
+// cannot be read, is neither, or its container is damaged.
 bool FindIconResources(const char* fileName, IconResourceTable* table);
+
+// Reads `size` bytes at `offset` of a file into `out`; false on a short read.
+using ReadFileBytes = std::function<bool(uint32_t offset, uint8_t* out, size_t size)>;
+// The icon groups and images of a Windows program or library, found through
+// its own headers ("MZ", then "NE" or "PE") and resource table, checked
+// against what can be read: a group is kept only whole, an image only when
+// its bytes are there. False, with an empty table, without "MZ"; a file
+// without resources gives an empty table.
+bool FindExecutableIcons(const ReadFileBytes& read, IconResourceTable* table);
 
 // An icon file: the name's extension begins with "ico" (any case) and the
 // system reads at least one icon from it.
