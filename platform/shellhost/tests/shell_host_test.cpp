@@ -673,6 +673,7 @@ TEST(ShellScript, ShortcutsThatCannotBeOpenedAreRefusedWithAMessage) {
         "open Unknown.lnk\n"
         "answer ok\n"
         "open Broken.lnk\n"
+        "answer ok\n"
         "open Notes.lnk\n"
         "shortcuts\n"
         "open Test Folder\n"
@@ -692,7 +693,7 @@ TEST(ShellScript, ShortcutsThatCannotBeOpenedAreRefusedWithAMessage) {
               "error: cannot open Unknown.lnk" + refused +
               "message Explorer: " + broken + "\nanswered ok\n"
               "error: " + broken + "\n"
-              "error: unexpected message box \"Explorer\" (no program opens C:\\WINDOWS\\Desktop\\Notes.txt)\n"
+              "message Explorer: no program opens C:\\WINDOWS\\Desktop\\Notes.txt\nanswered ok\n"
               "error: no program opens C:\\WINDOWS\\Desktop\\Notes.txt\n"
               "  Broken.lnk -> (" + broken + ")\n"
               "  Hello.lnk -> (no path: its target is no file-system item)\n"
