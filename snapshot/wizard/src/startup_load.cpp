@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "snapshot/engine/mb_strings.h"
-#include "vpr/locale/locale.h"
 #include "windows.h"
 #include "wizard_status.h"
 
@@ -16,16 +15,6 @@ constexpr const char* kWindowsSection = "windows";
 constexpr const char* kLoadKey = "load";
 
 bool HoldsOwnEntry(const std::string& text) { return MBPos("IMPRX", MBUpperCase(text)) != 0; }
-
-// Lower case of the single-byte letters; a double-byte character keeps its bytes.
-std::string LowerCase(std::string text) {
-    for (char* at = text.data(); *at != '\0';) {
-        char* next = KMNextChar(at);
-        if (next - at == 1 && *at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
-        at = next;
-    }
-    return text;
-}
 
 void WriteStartupLoad(const std::string& value) {
     if (!WriteProfileStringA(kWindowsSection, kLoadKey, value.c_str())) throw IniWriteError(kWinIni);
@@ -64,7 +53,7 @@ void AddToStartupLoad(const std::string& programPath) {
     std::string list = ReadStartupLoad();
     if (HoldsOwnEntry(list)) list = StripOwnLoadEntries(list);
     list = list.empty() ? programPath : list + "," + programPath;
-    WriteStartupLoad(LowerCase(list));
+    WriteStartupLoad(MBLowerCaseAscii(list));
 }
 
 void RemoveFromStartupLoad() {
