@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "snapshot/engine/definitions.h"
+#include "snapshot/engine/engine_settings.h"
 #include "snapshot/engine/mb_strings.h"
 #include "snapshot/engine/work_directory.h"
 #include "windows.h"
@@ -77,6 +78,21 @@ ResumeValues ReadResumeValues(const std::string& defaultsFile, const std::string
     values.windowsDrive = FirstLetter(ReadProfileText(kStringsSection, "WindowsDrive", windows.c_str(), file), windows[0]);
     values.bootDrive = FirstLetter(ReadProfileText(kStringsSection, "BootDrive", "c", file), 'c');
     return values;
+}
+
+bool TestTemplatePath(const std::string& path) {
+    // The test leaves the place as it found it: the pictures are compared
+    // later, and a file made or cut here would read as the installer's.
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (existing == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(existing);
+        return true;
+    }
+    if (!CreateTemplateFile(path)) return false;
+    DeleteFileA(path.c_str());
+    return true;
 }
 
 bool ParseCommandLine(int argc, char** argv) {

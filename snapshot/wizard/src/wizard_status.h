@@ -70,6 +70,11 @@ void WriteResumeValues(const std::string& defaultsFile, const ResumeValues& valu
 // Windows directory, "c".
 ResumeValues ReadResumeValues(const std::string& defaultsFile, const std::string& windowsDirectory);
 
+// Tests the template path of a run about to be resumed: a new file is made
+// with the engine's template create call and removed again, an existing one
+// is opened for writing and left whole. False when it cannot be written.
+bool TestTemplatePath(const std::string& path);
+
 // "/FASTSCAN" among the arguments, in any case; others are ignored.
 bool ParseCommandLine(int argc, char** argv);
 
