@@ -10,10 +10,6 @@
 
 #include "windows.h"
 
-// The extension's class identifier, as text and as bytes.
-extern const char kExtensionClsidText[];
-extern const CLSID kExtensionClsid;
-
 // The key whose default value names the client's installation directory on 95.
 extern const char kTargetPathKey[];
 // Its full name as the loader reports it.
