@@ -22,29 +22,6 @@ bool LanguageFile(const std::string& name, const std::string& base, std::string*
     return true;
 }
 
-// A string-table text filled in as wsprintf fills "%s" (the only
-// conversion the loader's texts hold): each takes the next argument, "%%"
-// is a percent sign, anything else stays as it stands.
-std::string FillText(const std::string& format, std::initializer_list<const char*> arguments) {
-    std::string text;
-    auto next = arguments.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            if (next != arguments.end()) {
-                if (*next) text += *next;
-                ++next;
-            }
-            ++i;
-        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-            text += '%';
-            ++i;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
-}
-
 }  // namespace
 
 void StartLoaderRun(const std::string& loaderDirectory) {
@@ -79,8 +56,8 @@ std::string LoadText(UINT id) {
     return buffer;
 }
 
-void AddStatusMessageTexts(UINT id, std::initializer_list<const char*> arguments) {
-    g_summary += FillText(LoadText(id), arguments);
+void AddStatusLine(const CString& line) {
+    g_summary += static_cast<LPCSTR>(line);
     g_summary += "\r\n";
 }
 

@@ -7,7 +7,6 @@
 // asked even with "/s".
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 #include "afxwin.h"
@@ -37,12 +36,14 @@ bool FindResourceFile(const std::string& name, std::string* path);
 // else the loader's own.
 std::string LoadText(UINT id);
 
-// Appends the text of `id`, its "%s" filled with the texts in order, and
-// "\r\n" to the summary.
-void AddStatusMessageTexts(UINT id, std::initializer_list<const char*> texts);
+// Appends a line and "\r\n" to the summary.
+void AddStatusLine(const CString& line);
+// Appends the text of `id` as a line, its "%s" filled with `texts` in order.
 template <typename... Texts>
 void AddStatusMessage(UINT id, const Texts&... texts) {
-    AddStatusMessageTexts(id, {static_cast<const char*>(texts)...});
+    CString line;
+    line.Format(LoadText(id).c_str(), static_cast<const char*>(texts)...);
+    AddStatusLine(line);
 }
 // The summary collected so far.
 const std::string& StatusSummary();
