@@ -10,10 +10,6 @@
 
 #include "windows.h"
 
-// The extension's class identifier, as text and as bytes.
-extern const char kExtensionClsidText[];
-extern const CLSID kExtensionClsid;
-
 // The key whose default value names the client's installation directory on 95.
 extern const char kTargetPathKey[];
 // Its full name as the loader reports it.
@@ -41,8 +37,9 @@ bool InstallFile(const std::string& destDir, const std::string& name, const std:
 // when both renames were scheduled; otherwise the temporary copy is gone.
 bool ScheduleFileReplace(const std::string& name, const std::string& sourceDir, const std::string& destDir);
 
-// Adds "to=from" to WININIT.INI's [rename] section; false when the file
-// cannot be read or written.
+// Adds "to=from" to WININIT.INI's [rename] section, rewriting the file
+// through a temporary file beside it; false, and the file as it was, when
+// it cannot be read or written.
 bool AddWininitRename(const std::string& to, const std::string& from);
 
 // The text of WININIT.INI with "to=from" added: at the end of the [rename]

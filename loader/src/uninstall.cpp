@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "installation.h"
-#include "loader_main.h"
 #include "loader_resource.h"
+#include "loader_run.h"
 #include "shlobj.h"
 #include "module/splash_wnd.h"
 #include "tray/shortcut_link.h"

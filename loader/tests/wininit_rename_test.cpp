@@ -1,7 +1,10 @@
 // WININIT.INI's [rename] section, where Windows 95 finds at its start the
 // files to replace: a line goes at the end of the section, every other byte
 // of the file stays.
+#include <set>
+
 #include "loader_fixture.h"
+#include "vpr/win/file_fault.h"
 
 namespace loader_test {
 namespace {
@@ -37,6 +40,22 @@ TEST(WininitRenameTest, WritesTheWindowsFoldersFile) {
     ASSERT_TRUE(AddWininitRename("C:\\VELTRIX\\VprExp32.dll", "C:\\VELTRIX\\VPR1.TMP"));
     EXPECT_EQ(ReadHost(host),
               "[rename]\r\nNUL=C:\\VELTRIX\\VprExp32.dll\r\nC:\\VELTRIX\\VprExp32.dll=C:\\VELTRIX\\VPR1.TMP\r\n");
+
+    // A disk that takes no more bytes: the file stays as it was, and no
+    // temporary file is left beside it.
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(fs::path(host).parent_path()))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const std::string before = *ReadHost(host);
+    const std::set<std::string> namesBefore = names();
+    ASSERT_TRUE(vpr::win::InjectFileFault("C:\\WINDOWS", vpr::win::FileFault::DiskFull, 0));
+    EXPECT_FALSE(AddWininitRename("NUL", "C:\\VELTRIX\\Other.dll"));
+    vpr::win::ClearFileFaults();
+    EXPECT_EQ(ReadHost(host), before);
+    EXPECT_EQ(names(), namesBefore);
 
     fs::remove(host);
     fs::create_directories(host);  // a file that cannot be read

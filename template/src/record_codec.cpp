@@ -1,9 +1,9 @@
 #include "record_codec.h"
 
-#include "entry_memory.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "vpr/win/block_memory.h"
 
 namespace vpr::qmt {
 
@@ -112,7 +112,7 @@ LONG ParseRecord(RecordSource& source, TemplateEntry** entry) {
         record.FreeOwnBuffers();
         return result;
     }
-    auto* block = static_cast<uint8_t*>(AllocateBlock(sizeof(TemplateEntry) + record.staged));
+    auto* block = static_cast<uint8_t*>(vpr::win::AllocateBlock(sizeof(TemplateEntry) + record.staged));
     if (block == nullptr) {
         record.FreeOwnBuffers();
         return TEMPLATE_ERR_MEMORY;

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "entry_kinds.h"
-#include "entry_memory.h"
 #include "record_codec.h"
 #include "template/template_library.h"
+#include "vpr/win/block_memory.h"
 #include "vpr/win/handle_table.h"
 
 using vpr::qmt::GetU32;
@@ -150,7 +150,7 @@ void FreeList(EntryList* list) {
     while (list != nullptr) {
         EntryList* next = list->next;
         kmapptFreeReadEntry(list->entry);
-        vpr::qmt::FreeBlock(list);
+        vpr::win::FreeBlock(list);
         list = next;
     }
 }
@@ -217,7 +217,7 @@ LONG kmapptGetEntries(HFILE handle, DWORD kindMask, DWORD appendAtTail, EntryLis
         TemplateEntry* entry;
         result = vpr::qmt::ParseRecord(source, &entry);
         if (result != TEMPLATE_OK) break;
-        auto* node = static_cast<EntryList*>(vpr::qmt::AllocateBlock(sizeof(EntryList)));
+        auto* node = static_cast<EntryList*>(vpr::win::AllocateBlock(sizeof(EntryList)));
         if (node == nullptr) {
             kmapptFreeReadEntry(entry);
             result = TEMPLATE_ERR_MEMORY;
@@ -253,13 +253,13 @@ LONG kmapptFreeReadEntry(TemplateEntry* entry) {
     // buffer elsewhere (a large field, or one a caller put there) is freed
     // on its own.
     const uint8_t* end = reinterpret_cast<const uint8_t*>(entry);
-    vpr::qmt::FindBlock(entry, &end);
+    vpr::win::FindBlock(entry, &end);
     auto begin = reinterpret_cast<uintptr_t>(entry);
     for (uint32_t i = 0; i < kind->slotCount; ++i) {
         auto data = reinterpret_cast<uintptr_t>(entry->fields[i].data);
         if (data < begin || data >= reinterpret_cast<uintptr_t>(end)) std::free(entry->fields[i].data);
     }
-    vpr::qmt::FreeBlock(entry);
+    vpr::win::FreeBlock(entry);
     return TEMPLATE_OK;
 }
 

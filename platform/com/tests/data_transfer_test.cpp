@@ -182,7 +182,43 @@ TEST(DropFiles, NamesReadBackCutToTheBufferAndNeverPastTheBlock) {
     // A list without its end stops at the block's end.
     HGLOBAL cut = GlobalReAlloc(block, sizeof(DROPFILES) + 6, GMEM_MOVEABLE);
     EXPECT_TRUE(DropFilesPaths(cut).empty());
+    EXPECT_EQ(DragQueryFileA(cut, 0xFFFFFFFF, nullptr, 0), 0u);
     DragFinish(cut);
+}
+
+// Each block answers with its own names, whichever block was read before it:
+// blocks read in turn, and fixed blocks freed without DragFinish, whose
+// successor may get the same address and size.
+TEST(DropFiles, EachBlockAnswersWithItsOwnNames) {
+    auto name = [](HDROP drop, UINT index) {
+        char text[MAX_PATH] = "";
+        DragQueryFileA(drop, index, text, sizeof(text));
+        return std::string(text);
+    };
+    HGLOBAL first = MakeDropFiles({"C:\A.TXT", "C:\B.TXT"});
+    HGLOBAL second = MakeDropFiles({"C:\C.TXT"});
+    EXPECT_EQ(name(first, 0), "C:\A.TXT");
+    EXPECT_EQ(DragQueryFileA(second, 0xFFFFFFFF, nullptr, 0), 1u);
+    EXPECT_EQ(name(second, 0), "C:\C.TXT");
+    EXPECT_EQ(name(first, 1), "C:\B.TXT");
+    DragFinish(first);
+    DragFinish(second);
+
+    auto fixedBlock = [](const std::vector<std::string>& paths) {
+        HGLOBAL moveable = MakeDropFiles(paths);
+        SIZE_T size = GlobalSize(moveable);
+        HGLOBAL fixed = GlobalAlloc(GPTR, size);
+        std::memcpy(fixed, GlobalLock(moveable), size);
+        GlobalUnlock(moveable);
+        GlobalFree(moveable);
+        return fixed;
+    };
+    for (const char* path : {"C:\ONE.TXT", "C:\TWO.TXT", "C:\SIX.TXT"}) {
+        HGLOBAL fixed = fixedBlock({path, "C:\END.TXT"});
+        EXPECT_EQ(name(fixed, 0), path);
+        EXPECT_EQ(name(fixed, 1), "C:\END.TXT");
+        GlobalFree(fixed);
+    }
 }
 
 // A drop target recording its calls, answering `answer` from enter and over.

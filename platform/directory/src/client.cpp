@@ -117,14 +117,19 @@ int RightsOfUser(const Call& call, const NameParts& object, ObjectRights* rights
     return call.store->RightsOn(ActingUser(*call.context), object, rights);
 }
 
+// DIR_ERR_NO_ACCESS unless `rights` hold every right of `needed` on the
+// attribute (or "[Entry Rights]").
+int Granted(const ObjectRights& rights, const std::string& attribute, uint32_t needed) {
+    uint32_t held = attribute == DIR_ENTRY_RIGHTS ? rights.entry : rights.Attribute(attribute);
+    return (held & needed) == needed ? DIR_SUCCESS : DIR_ERR_NO_ACCESS;
+}
+
 // DIR_ERR_NO_ACCESS unless the context's user holds every right of `needed`
 // on the object's attribute (or "[Entry Rights]").
 int Require(const Call& call, const NameParts& object, const std::string& attribute, uint32_t needed) {
     ObjectRights rights;
     int status = RightsOfUser(call, object, &rights);
-    if (status != DIR_SUCCESS) return status;
-    uint32_t held = attribute == DIR_ENTRY_RIGHTS ? rights.entry : rights.Attribute(attribute);
-    return (held & needed) == needed ? DIR_SUCCESS : DIR_ERR_NO_ACCESS;
+    return status != DIR_SUCCESS ? status : Granted(rights, attribute, needed);
 }
 
 // A change that only adds or removes the user's own name needs the add-self
@@ -612,9 +617,11 @@ extern "C" int WINAPI DirReadObjectInfo(DIR_CONTEXT ctx, const char* object, cha
     if (!info) return DIR_ERR_BAD_PARAMETER;
     NameParts name;
     ObjectRecord record;
+    ObjectRights rights;
     int status = Resolve(*call.context, object, &name);
-    if (status == DIR_SUCCESS) status = call.store->FindObject(name, &record);
-    if (status == DIR_SUCCESS) status = Require(call, name, DIR_ENTRY_RIGHTS, DIR_ENTRY_BROWSE);
+    if (status == DIR_SUCCESS)
+        status = call.store->FindObjectAs(ActingUser(*call.context), name, &record, &rights);
+    if (status == DIR_SUCCESS) status = Granted(rights, DIR_ENTRY_RIGHTS, DIR_ENTRY_BROWSE);
     if (status != DIR_SUCCESS) return status;
     std::memset(info, 0, sizeof *info);
     info->flags = record.container ? DIR_INFO_CONTAINER : 0;

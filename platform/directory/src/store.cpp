@@ -676,13 +676,26 @@ int Store::FindObject(const NameParts& name, ObjectRecord* out) {
     if (tx.status != DIR_SUCCESS) return tx.status;
     int64_t id;
     int status = ObjectId(name, &id, nullptr);
-    if (status != DIR_SUCCESS) return status;
+    return status != DIR_SUCCESS ? status : RecordOf(id, out);
+}
+
+int Store::FindObjectAs(const Trustee& reader, const NameParts& name, ObjectRecord* out, ObjectRights* rights) {
+    Tx tx(this, false);
+    if (tx.status != DIR_SUCCESS) return tx.status;
+    int64_t id;
+    std::string className;
+    int status = ObjectId(name, &id, &className);
+    if (status == DIR_SUCCESS) status = RecordOf(id, out);
+    return status != DIR_SUCCESS ? status : RightsOnId(reader, id, className, rights);
+}
+
+int Store::RecordOf(int64_t id, ObjectRecord* out) {
     auto query = db_->Prepare("SELECT o.class, o.modified, c.container, "
                     "(SELECT COUNT(*) FROM objects s WHERE s.parent = o.id) "
                     "FROM objects o LEFT JOIN classes c ON c.name = o.class WHERE o.id = ?");
     if (int step = query.Bind(1, id).Step(); step != SQLITE_ROW) return Failed(step);
     ObjectRecord record;
-    status = FullName(id, &record.name);
+    int status = FullName(id, &record.name);
     record.className = query.Bytes(0);
     record.modified = static_cast<uint32_t>(query.Int(1));
     record.container = query.Int(2) != 0;

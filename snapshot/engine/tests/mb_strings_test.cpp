@@ -74,6 +74,8 @@ TEST_F(MBStringsTest, CountsAndPicksWholeCharacters) {
     EXPECT_EQ(MBPos("x", kPath), 0u);
     EXPECT_EQ(MBPos("", kPath), 0u);
     EXPECT_EQ(MBUpperCase("c:\\\x95\x5C\\a.b"), "C:\\\x95\x5C\\A.B");
+    // The character 0x83 0x41 keeps its trail byte 'A'.
+    EXPECT_EQ(MBLowerCaseAscii("C:\\\x83\x41\\A.B"), "c:\\\x83\x41\\a.b");
 }
 
 // A typed path has no length limit.

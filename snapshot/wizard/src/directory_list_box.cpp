@@ -44,15 +44,6 @@ size_t Backslashes(const std::string& text) {
     return count;
 }
 
-std::string LowerCase(std::string text) {
-    for (char* at = text.data(); *at != '\0';) {
-        char* next = KMNextChar(at);
-        if (next - at == 1 && *at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
-        at = next;
-    }
-    return text;
-}
-
 HBITMAP NewBitmap(HDC screen) { return CreateCompatibleBitmap(screen, TFolderBitmap::kSize, TFolderBitmap::kSize); }
 
 }  // namespace
@@ -141,7 +132,9 @@ void KMTDirectoryListBox::SetDirectory(const std::string& directory) {
 
 void KMTDirectoryListBox::SetDrive(char letter) { SetDirectory(std::string(1, letter) + ":\\"); }
 
-std::string KMTDirectoryListBox::Shown(const std::string& name) const { return keepsCase_ ? name : LowerCase(name); }
+std::string KMTDirectoryListBox::Shown(const std::string& name) const {
+    return keepsCase_ ? name : MBLowerCaseAscii(name);
+}
 
 void KMTDirectoryListBox::Fill() {
     rows_.clear();

@@ -151,7 +151,7 @@ void TfrmMain::DeclareMembers(FormMembers<TfrmMain>& m) {
     m.Event("tmrTimerTimer", &TfrmMain::tmrTimerTimer);
 }
 
-int TfrmMain::Ask(const std::string& text, UINT captionId, UINT type) const {
+int TfrmMain::ShowMessageBox(const std::string& text, UINT captionId, UINT type) const {
     return MessageBoxA(Handle(), text.c_str(), LoadResString(captionId).c_str(), type);
 }
 
@@ -206,9 +206,9 @@ bool TfrmMain::ResumeFromStatus() {
     AddToStartupLoad(ProgramPath());
     int status = ReadStatus();
     if (status == 5) {
-        Ask(LoadResString(kStrStartOver), kStrCaption, MB_OK | MB_ICONQUESTION);
+        ShowMessageBox(LoadResString(kStrStartOver), kStrCaption, MB_OK | MB_ICONQUESTION);
     } else if ((status == 6 || status == 7) &&
-               Ask(LoadResString(kStrResumeQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+               ShowMessageBox(LoadResString(kStrResumeQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         Show();
         Application->ProcessMessages();
         nbkMain->SetPageIndex(kPageRunInstall);
@@ -222,7 +222,7 @@ bool TfrmMain::ResumeFromStatus() {
         drvWindowsDrive->SetDrive(values.windowsDrive);
         drvBootDrive->SetDrive(values.bootDrive);
         if (!TestTemplatePath(values.templateFile)) {
-            Ask(LoadResString(kStrTemplateCreateFailed), kStrInvalidFileName, MB_OK | MB_ICONERROR);
+            ShowMessageBox(LoadResString(kStrTemplateCreateFailed), kStrInvalidFileName, MB_OK | MB_ICONERROR);
             return false;
         }
         RunInterrupted = true;
@@ -274,7 +274,7 @@ void TfrmMain::btnNextClick(TObject*) {
     if (page == kPageGeneralInfo) {
         const std::string name = edtDistName->Text();
         if (MBPos(".", name) || MBPos("+", name) || MBPos("=", name)) {
-            Ask(LoadResString(kStrInvalidName), kStrInvalidNameCaption, MB_OK | MB_ICONERROR);
+            ShowMessageBox(LoadResString(kStrInvalidName), kStrInvalidNameCaption, MB_OK | MB_ICONERROR);
             edtDistName->SetFocus();
             return;
         }
@@ -309,7 +309,7 @@ bool TfrmMain::EnsureTemplateDir(const std::string& path, TEdit* field) {
     if (exists) return true;
     std::string question =
         LoadResString(kStrDirectory) + " \"" + directory + "\" " + LoadResString(kStrDirectoryMissing);
-    if (Ask(question, kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    if (ShowMessageBox(question, kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
     field->SetFocus();
     return false;
 }
@@ -319,14 +319,14 @@ bool TfrmMain::CheckLocations() {
     const std::string directory = MBExtractFileDir(templateFile);
     if (!EnsureTemplateDir(directory, edtTemplateFile)) return false;
     if (!CheckPathValid(directory)) {
-        Ask(LoadResString(kStrTemplatePathInvalid), kStrInvalidPath, MB_OK | MB_ICONERROR);
+        ShowMessageBox(LoadResString(kStrTemplatePathInvalid), kStrInvalidPath, MB_OK | MB_ICONERROR);
         edtTemplateFile->SetFocus();
         return false;
     }
     if (GetFileAttributesA(templateFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         std::string question =
             LoadResString(kStrTheFile) + " \"" + templateFile + "\" " + LoadResString(kStrAlreadyExists);
-        if (Ask(question, kStrFileExists, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        if (ShowMessageBox(question, kStrFileExists, MB_YESNO | MB_ICONQUESTION) != IDYES) {
             edtTemplateFile->SetFocus();
             return false;
         }
@@ -334,7 +334,7 @@ bool TfrmMain::CheckLocations() {
         HANDLE created = CreateFileA(templateFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE) {
-            Ask(LoadResString(kStrTemplateNameInvalid), kStrInvalidFileName, MB_OK | MB_ICONERROR);
+            ShowMessageBox(LoadResString(kStrTemplateNameInvalid), kStrInvalidFileName, MB_OK | MB_ICONERROR);
             edtTemplateFile->SetFocus();
             return false;
         }
@@ -343,7 +343,7 @@ bool TfrmMain::CheckLocations() {
     }
     if (!EnsureTemplateDir(edtNewFile->Text(), edtNewFile)) return false;
     if (!CheckPathValid(edtNewFile->Text())) {
-        Ask(LoadResString(kStrNewFilesPathInvalid), kStrInvalidPath2, MB_OK | MB_ICONERROR);
+        ShowMessageBox(LoadResString(kStrNewFilesPathInvalid), kStrInvalidPath2, MB_OK | MB_ICONERROR);
         edtNewFile->SetFocus();
         return false;
     }
@@ -411,7 +411,7 @@ void TfrmMain::MakeTheTemplate() {
     if (made != 0) {
         // The pictures stay; the person can look into the work directory
         // and make the template again from TargetDirectory.
-        if (!Settings().failureShown) Ask(LoadResString(kStrTemplateNotMade), kStrCaption, MB_OK | MB_ICONERROR);
+        if (!Settings().failureShown) ShowMessageBox(LoadResString(kStrTemplateNotMade), kStrCaption, MB_OK | MB_ICONERROR);
         nbkMain->SetPageIndex(kPageTargetDirectory);
         return;
     }
@@ -522,10 +522,10 @@ void TfrmMain::tmrTimerTimer(TObject*) {
 void TfrmMain::btnExitClick(TObject*) {
     const int page = nbkMain->PageIndex();
     if (ShutdownPending && page == kPageFinished &&
-        Ask(LoadResString(kStrRestartQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ShowMessageBox(LoadResString(kStrRestartQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
         RestartWindows();
     bool running = page >= kPageTakingPicture && page <= kPageGeneratingTemplate;
-    if (running && Ask(LoadResString(kStrExitQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (running && ShowMessageBox(LoadResString(kStrExitQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     Close();
 }
 
@@ -537,7 +537,7 @@ void TfrmMain::WndProc(TMessage& message) {
         TFormInDLL::WndProc(message);
         return;
     }
-    if (Ask(LoadResString(kStrShutdownQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (ShowMessageBox(LoadResString(kStrShutdownQuestion), kStrCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         // Finish now: the shutdown is refused and the idle Next goes on.
         ShutdownPending = true;
         message.Result = 0;

@@ -101,7 +101,9 @@ private:
     void MakeTheTemplate();
     void SetDefinitions(const DefinitionLists& lists);
     char BootDrive() const;
-    int Ask(const std::string& text, UINT captionId, UINT type) const;
+    // A message box over the form (a question or a plain notice, by `type`)
+    // captioned with string `captionId`; the button pressed.
+    int ShowMessageBox(const std::string& text, UINT captionId, UINT type) const;
     std::string ChooseDirectory();
 
     vpr::forms::TIdleEvent previousIdle_;

@@ -1,10 +1,6 @@
 #include "startup_load.h"
 
-#include <vector>
-
 #include "snapshot/engine/mb_strings.h"
-#include "vpr/locale/locale.h"
-#include "windows.h"
 #include "wizard_status.h"
 
 namespace snapshot {
@@ -17,19 +13,7 @@ constexpr const char* kLoadKey = "load";
 
 bool HoldsOwnEntry(const std::string& text) { return MBPos("IMPRX", MBUpperCase(text)) != 0; }
 
-// Lower case of the single-byte letters; a double-byte character keeps its bytes.
-std::string LowerCase(std::string text) {
-    for (char* at = text.data(); *at != '\0';) {
-        char* next = KMNextChar(at);
-        if (next - at == 1 && *at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
-        at = next;
-    }
-    return text;
-}
-
-void WriteStartupLoad(const std::string& value) {
-    if (!WriteProfileStringA(kWindowsSection, kLoadKey, value.c_str())) throw IniWriteError(kWinIni);
-}
+void WriteStartupLoad(const std::string& value) { WriteProfileText(kWindowsSection, kLoadKey, value, kWinIni); }
 
 }  // namespace
 
@@ -51,20 +35,13 @@ std::string StripOwnLoadEntries(const std::string& list) {
     return kept;
 }
 
-std::string ReadStartupLoad() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        DWORD length = GetProfileStringA(kWindowsSection, kLoadKey, "", buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
+std::string ReadStartupLoad() { return ReadProfileText(kWindowsSection, kLoadKey, "", kWinIni); }
 
 void AddToStartupLoad(const std::string& programPath) {
     std::string list = ReadStartupLoad();
     if (HoldsOwnEntry(list)) list = StripOwnLoadEntries(list);
     list = list.empty() ? programPath : list + "," + programPath;
-    WriteStartupLoad(LowerCase(list));
+    WriteStartupLoad(MBLowerCaseAscii(list));
 }
 
 void RemoveFromStartupLoad() {

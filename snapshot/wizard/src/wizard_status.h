@@ -2,7 +2,8 @@
 // imxstat.ini (in the Windows directory) with the status value of the page
 // shown, the boot drive of the run (and, kept by the engine, the fast-scan
 // setting of its first picture); and section "Strings" of the run's defaults file with the values a
-// resumed run takes back.
+// resumed run takes back. The profile reads and writes here are the ones the
+// start-up entry in win.ini uses too.
 #pragma once
 
 #include <stdexcept>
@@ -15,6 +16,12 @@ class IniWriteError : public std::runtime_error {
 public:
     explicit IniWriteError(const std::string& file) : std::runtime_error("Unable to write to " + file) {}
 };
+
+// A value of a profile (a file name without a folder is in the Windows
+// directory), of any length; `fallback` when the key is missing.
+std::string ReadProfileText(const char* section, const char* key, const char* fallback, const std::string& file);
+// Throws IniWriteError when the file cannot be written.
+void WriteProfileText(const char* section, const char* key, const std::string& value, const std::string& file);
 
 // Pages of the main form by index.
 enum WizardPage : int {
@@ -62,6 +69,11 @@ void WriteResumeValues(const std::string& defaultsFile, const ResumeValues& valu
 // "c:\newfiles\template.qmt", "c:\newfiles", the first letter of the
 // Windows directory, "c".
 ResumeValues ReadResumeValues(const std::string& defaultsFile, const std::string& windowsDirectory);
+
+// Tests the template path of a run about to be resumed: a new file is made
+// with the engine's template create call and removed again, an existing one
+// is opened for writing and left whole. False when it cannot be written.
+bool TestTemplatePath(const std::string& path);
 
 // "/FASTSCAN" among the arguments, in any case; others are ignored.
 bool ParseCommandLine(int argc, char** argv);

@@ -55,20 +55,10 @@ bool StartEngine(HMODULE resourceModule, std::string* error) {
 
 void StopEngine() { FreeTemplateWriterLibrary(&g_library); }
 
-bool TestTemplatePath(const std::string& path) {
-    // The test leaves the place as it found it: the pictures are compared
-    // later, and a file made or cut here would read as the installer's.
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        HANDLE existing = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (existing == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(existing);
-        return true;
-    }
+bool CreateTemplateFile(const std::string& path) {
     HFILE handle = HFILE_ERROR;
     bool created = g_library.Create != nullptr && g_library.Create(path.c_str(), &handle) == 0;
     if (g_library.Close != nullptr) g_library.Close(handle);
-    if (created) DeleteFileA(path.c_str());
     return created;
 }
 

@@ -92,6 +92,15 @@ std::string MBUpperCase(std::string text) {
     return text;
 }
 
+std::string MBLowerCaseAscii(std::string text) {
+    for (char* at = text.data(); *at != '\0';) {
+        char* next = KMNextChar(at);
+        if (next - at == 1 && *at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
+        at = next;
+    }
+    return text;
+}
+
 std::string MBExtractFileDir(const std::string& path) {
     const char* slash = KMLstrrchr(path.c_str(), '\\');
     return slash ? std::string(path.c_str(), slash) : std::string();

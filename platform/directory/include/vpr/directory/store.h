@@ -117,6 +117,10 @@ public:
     // names it (distinguished names, typed names, ACL trustees).
     int RemoveObject(const NameParts& name);
     int FindObject(const NameParts& name, ObjectRecord* out);
+    // FindObject as `reader` finds it: the record, and in `rights` what the
+    // reader holds on the object (RightsOn), from one look-up of the name in
+    // one transaction.
+    int FindObjectAs(const Trustee& reader, const NameParts& name, ObjectRecord* out, ObjectRights* rights);
     int ListChildren(const NameParts& name, std::vector<ObjectRecord>* out);
     // Values of the named attributes (all when `names` is empty), in schema
     // name order; attributes without values are left out. Unknown names give
@@ -193,6 +197,7 @@ private:
     int LoadValues(int64_t object, const std::string& attribute, std::vector<Value>* values,
                    std::vector<int64_t>* ids);
     int FullName(int64_t id, NameParts* name);
+    int RecordOf(int64_t id, ObjectRecord* out);
     int ReadValuesOf(int64_t id, const std::vector<std::string>& names, std::vector<AttributeValues>* out);
     int RightsOnId(const Trustee& trustee, int64_t objectId, const std::string& objectClass, ObjectRights* out);
     void ForgetRightsIfChanged();

@@ -86,11 +86,9 @@ bool StartEngine(HMODULE resourceModule, std::string* error);
 // Frees the library. The settings stay.
 void StopEngine();
 
-// Tests a template path as the wizard does before it resumes a run: a new
-// file is made with KMQMT32's template create call and removed again, an
-// existing one is opened for writing and left whole. False when it cannot
-// be written.
-bool TestTemplatePath(const std::string& path);
+// Makes a template file at `path` with KMQMT32's create call and closes it;
+// false when the library could not make it.
+bool CreateTemplateFile(const std::string& path);
 
 // The platform code of the Windows version the process runs on.
 PlatformCode CurrentPlatformCode();

@@ -42,6 +42,9 @@ size_t MBLength(const std::string& text);
 std::string MBLastChar(const std::string& text);
 // Locale upper case.
 std::string MBUpperCase(std::string text);
+// Lower case of the letters A to Z alone; every other character (a
+// double-byte one whose trail byte is a letter included) keeps its bytes.
+std::string MBLowerCaseAscii(std::string text);
 // Text before the last backslash; "" when there is none.
 std::string MBExtractFileDir(const std::string& path);
 // Text after the last backslash; the whole text when there is none, "" when

@@ -1,4 +1,4 @@
-#include "entry_memory.h"
+#include "vpr/win/block_memory.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vpr::qmt {
+namespace vpr::win {
 
 namespace {
 
@@ -152,9 +152,9 @@ private:
     size_t liveBlocks_ = 0;                 // GUARDED_BY(mutex_): blocks not yet freed, in every chunk
 };
 
-// The module's chunks, made on first use. They outlive every caller at exit
-// while a block is held; when the module is unloaded (or the process ends)
-// with none held, they go back with it.
+// The process's chunks, made on first use. They outlive every caller at
+// exit while a block is held; when the process ends with none held, they go
+// back with it.
 std::atomic<Chunks*> g_chunks{nullptr};
 
 [[gnu::noinline]] Chunks& MakeChunks() {
@@ -170,15 +170,15 @@ inline Chunks& TheChunks() {
     return chunks != nullptr ? *chunks : MakeChunks();
 }
 
-struct ReleaseWithTheModule {
-    ~ReleaseWithTheModule() {
+struct ReleaseAtExit {
+    ~ReleaseAtExit() {
         Chunks* chunks = g_chunks.load(std::memory_order_acquire);
         if (chunks != nullptr && chunks->ReleaseIfUnused()) {
             g_chunks.store(nullptr, std::memory_order_release);
             delete chunks;
         }
     }
-} g_releaseWithTheModule;
+} g_releaseAtExit;
 
 }  // namespace
 
@@ -190,4 +190,4 @@ void FreeBlock(void* block) {
     if (block != nullptr && !TheChunks().Free(block)) std::free(block);
 }
 
-}  // namespace vpr::qmt
+}  // namespace vpr::win
