@@ -84,26 +84,37 @@ protected:
 TEST_F(WindowTest, CreationSendsMessagesInWindowsOrder) {
     // Only overlapped and sizeable windows are asked their sizes; the text is
     // set by the default handling of WM_NCCREATE; a child tells its parent.
+    // An overlapped window made hidden gets its first WM_SIZE and WM_MOVE when
+    // it is first shown; child and pop-up windows get them after WM_CREATE.
     struct Case {
         const char* name;
         DWORD style;
         DWORD exStyle;
         bool child;
-        std::vector<std::string> log;
+        std::vector<std::string> created;
+        std::vector<std::string> shown;  // by ShowWindow(SW_SHOWNA) after creation
     } cases[] = {
         {"overlapped", WS_OVERLAPPEDWINDOW, 0, false,
-         {":GETMINMAXINFO", ":NCCREATE", "overlapped:NCCALCSIZE", "overlapped:CREATE", "overlapped:SIZE",
-          "overlapped:MOVE"}},
+         {":GETMINMAXINFO", ":NCCREATE", "overlapped:NCCALCSIZE", "overlapped:CREATE"},
+         {"overlapped:SHOWWINDOW", "overlapped:SIZE", "overlapped:MOVE"}},
         {"bare", WS_OVERLAPPED, 0, false,
-         {":GETMINMAXINFO", ":NCCREATE", "bare:NCCALCSIZE", "bare:CREATE", "bare:SIZE", "bare:MOVE"}},
-        {"popup", WS_POPUP, 0, false, {":NCCREATE", "popup:NCCALCSIZE", "popup:CREATE", "popup:SIZE", "popup:MOVE"}},
+         {":GETMINMAXINFO", ":NCCREATE", "bare:NCCALCSIZE", "bare:CREATE"},
+         {"bare:SHOWWINDOW", "bare:SIZE", "bare:MOVE"}},
+        {"visible", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, false,
+         {":GETMINMAXINFO", ":NCCREATE", "visible:NCCALCSIZE", "visible:CREATE", "visible:SHOWWINDOW",
+          "visible:ACTIVATE", "visible:SETFOCUS", "visible:SIZE", "visible:MOVE"},
+         {}},
+        {"popup", WS_POPUP, 0, false, {":NCCREATE", "popup:NCCALCSIZE", "popup:CREATE", "popup:SIZE", "popup:MOVE"},
+         {"popup:SHOWWINDOW"}},
         {"sizing", WS_POPUP | WS_THICKFRAME, 0, false,
-         {":GETMINMAXINFO", ":NCCREATE", "sizing:NCCALCSIZE", "sizing:CREATE", "sizing:SIZE", "sizing:MOVE"}},
+         {":GETMINMAXINFO", ":NCCREATE", "sizing:NCCALCSIZE", "sizing:CREATE", "sizing:SIZE", "sizing:MOVE"},
+         {"sizing:SHOWWINDOW"}},
         {"child", WS_CHILD | WS_VISIBLE, 0, true,
          {":NCCREATE", "child:NCCALCSIZE", "child:CREATE", "child:SIZE", "child:MOVE", "top:PARENTNOTIFY",
-          "child:SHOWWINDOW"}},
+          "child:SHOWWINDOW"},
+         {}},
         {"quiet", WS_CHILD, WS_EX_NOPARENTNOTIFY, true,
-         {":NCCREATE", "quiet:NCCALCSIZE", "quiet:CREATE", "quiet:SIZE", "quiet:MOVE"}},
+         {":NCCREATE", "quiet:NCCALCSIZE", "quiet:CREATE", "quiet:SIZE", "quiet:MOVE"}, {"quiet:SHOWWINDOW"}},
     };
     HWND top = Top("top");
     ASSERT_TRUE(top);
@@ -113,7 +124,15 @@ TEST_F(WindowTest, CreationSendsMessagesInWindowsOrder) {
                                     c.child ? reinterpret_cast<HMENU>(7) : nullptr, Instance(), nullptr);
         ASSERT_TRUE(hwnd) << c.name;
         created_.push_back(hwnd);
-        EXPECT_EQ(g_log, c.log) << c.name;
+        EXPECT_EQ(g_log, c.created) << c.name;
+        g_log.clear();
+        ShowWindow(hwnd, SW_SHOWNA);
+        EXPECT_EQ(g_log, c.shown) << c.name;
+        // Showing it again after hiding it sends no size or move.
+        ShowWindow(hwnd, SW_HIDE);
+        g_log.clear();
+        ShowWindow(hwnd, SW_SHOWNA);
+        EXPECT_EQ(g_log, std::vector<std::string>{std::string(c.name) + ":SHOWWINDOW"}) << c.name;
     }
 }
 

@@ -103,6 +103,17 @@ POINT ClientOriginOnScreen(HWND hwnd) {
     return POINT{origin.x + insets.left, origin.y + insets.top};
 }
 
+void SendSizeAndMove(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    HWND parent = nullptr;
+    if (auto window = FindWindowObject(hwnd)) parent = window->parent;
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd, parent, &origin, 1);
+    SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+}
+
 }  // namespace vpr::user
 
 using namespace vpr::user;
@@ -326,6 +337,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     if (!activate) flags |= SWP_NOACTIVATE;
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags);
+    if (show && window->sizeAndMovePending && IsWindow(hwnd)) {
+        window->sizeAndMovePending = false;
+        SendSizeAndMove(hwnd);
+    }
     return was;
 }
 

@@ -306,12 +306,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     }
     if (!IsWindow(hwnd)) return nullptr;
 
-    RECT client;
-    GetClientRect(hwnd, &client);
-    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    POINT origin{0, 0};
-    MapWindowPoints(hwnd, parent, &origin, 1);
-    SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+    if (style & (WS_CHILD | WS_POPUP))
+        SendSizeAndMove(hwnd);
+    else
+        window->sizeAndMovePending = true;
     if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageA(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(window->id)),
                      reinterpret_cast<LPARAM>(hwnd));

@@ -76,6 +76,9 @@ struct Window final : vpr::win::KernelObject {
     HFONT font = nullptr;
     bool created = false;     // WM_NCCREATE answered
     bool destroying = false;  // WM_DESTROY sent
+    // An overlapped window made hidden gets its first WM_SIZE and WM_MOVE
+    // when it is first shown, not while it is created.
+    bool sizeAndMovePending = false;
     bool hasUpdate = false;   // some part needs painting
     bool eraseUpdate = false;
     RECT update{};  // bounding box of the invalid parts, client coordinates
@@ -105,6 +108,11 @@ std::shared_ptr<WindowClass> FindClass(LPCSTR name, HINSTANCE instance);
 void RegisterSystemClass(const char* name, WNDPROC proc, UINT style, int windowExtra);
 void EnsureSystemClasses();
 ATOM AddAtom(const std::string& name);
+
+// Sends WM_SIZE with the client size, then WM_MOVE with the client area's
+// origin in the parent's client coordinates (the screen's for a top-level
+// window).
+void SendSizeAndMove(HWND hwnd);
 
 // Calls the window's current procedure on the calling thread.
 LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
