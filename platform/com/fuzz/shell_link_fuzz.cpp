@@ -1,7 +1,7 @@
 // Fuzz target of the shortcut file reader: the input is the bytes of a .lnk
 // file as the shell link object and the launcher read it. A refused file must
 // say why; an accepted one must be well formed where callers walk it (the
-// identifier list), and must come back when written and read again: every
+// identifier list, whose items are read as paths and text), and must come back when written and read again: every
 // field as it was, except that an ANSI text which is not valid in the code
 // page is taken once in its converted form and then stays as it is.
 #include <cstdio>
@@ -39,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CheckIdList(link.idList);
+    // The list read as the shell reads it: file-system items in either
+    // layout, whatever else as text.
+    if (!link.idList.empty()) {
+        auto list = reinterpret_cast<LPCITEMIDLIST>(link.idList.data());
+        vpr::com::IdListText(list);
+        if (auto path = vpr::com::PathFromIdList(list); path && path->empty()) Fail("an empty path from a list");
+    }
     const std::vector<uint8_t> written = vpr::com::EncodeShellLink(link);
     vpr::com::ShellLink again;
     if (!vpr::com::DecodeShellLink(written.data(), written.size(), &again, &error))

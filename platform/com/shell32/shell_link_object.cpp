@@ -57,15 +57,7 @@ public:
     }
     STDMETHODIMP SetIDList(LPCITEMIDLIST list) override {
         if (!list) return E_INVALIDARG;
-        link_.idList = vpr::com::CopyIdList(list);
-        auto path = vpr::com::PathFromIdList(list);
-        if (path) {
-            link_.linkInfo = vpr::com::ShellLinkInfo{};
-            link_.linkInfo->localBasePath = *path;
-        } else {
-            link_.linkInfo.reset();
-        }
-        dirty_ = true;
+        TakeTarget(vpr::com::ShellLinkToIdList(vpr::com::CopyIdList(list)));
         return S_OK;
     }
     STDMETHODIMP GetDescription(LPSTR name, int size) override { return GetText(link_.name, name, size); }
@@ -106,15 +98,7 @@ public:
     STDMETHODIMP Resolve(HWND, DWORD) override { return S_OK; }
     STDMETHODIMP SetPath(LPCSTR file) override {
         if (!file) return E_INVALIDARG;
-        vpr::com::ShellLink fresh = vpr::com::ShellLinkToPath(file);
-        link_.idList = fresh.idList;
-        link_.linkInfo = fresh.linkInfo;
-        link_.fileAttributes = fresh.fileAttributes;
-        link_.fileSize = fresh.fileSize;
-        link_.creationTime = fresh.creationTime;
-        link_.accessTime = fresh.accessTime;
-        link_.writeTime = fresh.writeTime;
-        dirty_ = true;
+        TakeTarget(vpr::com::ShellLinkToPath(file));
         return S_OK;
     }
 
@@ -160,6 +144,17 @@ public:
     }
 
 private:
+    // The target part of `fresh`: list, link information, the target's facts.
+    void TakeTarget(const vpr::com::ShellLink& fresh) {
+        link_.idList = fresh.idList;
+        link_.linkInfo = fresh.linkInfo;
+        link_.fileAttributes = fresh.fileAttributes;
+        link_.fileSize = fresh.fileSize;
+        link_.creationTime = fresh.creationTime;
+        link_.accessTime = fresh.accessTime;
+        link_.writeTime = fresh.writeTime;
+        dirty_ = true;
+    }
     static HRESULT GetText(const std::optional<std::string>& text, LPSTR buffer, int size) {
         if (!buffer) return E_INVALIDARG;
         CopyOut(text.value_or(""), buffer, size);

@@ -18,29 +18,82 @@ void AppendItem(IdListBytes* list, const uint8_t* item, size_t size) {
     list->insert(list->end(), item, item + size);
 }
 
-IdListBytes FileSystemItem(uint8_t kind, const std::string& name) {
-    size_t size = std::max(kFileSystemItemMinimum, 4 + name.size() + 1);
+constexpr size_t kRootItemSize = 25;
+constexpr size_t kRootNameOffset = 3;
+constexpr size_t kEntryNameOffset = 14;
+// Items written before the documented layout: the name at offset 4.
+constexpr size_t kOldItemMinimum = 20;
+constexpr size_t kOldNameOffset = 4;
+
+void PutU16(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+IdListBytes RootItem(const std::string& root) {
+    size_t size = std::max(kRootItemSize, kRootNameOffset + root.size() + 1);
     IdListBytes item(size, 0);
-    item[0] = static_cast<uint8_t>(size);
-    item[1] = static_cast<uint8_t>(size >> 8);
-    item[2] = kind;
-    std::memcpy(item.data() + 4, name.data(), name.size());
+    PutU16(item.data(), static_cast<uint32_t>(size));
+    item[2] = kRootItemKind;
+    std::memcpy(item.data() + kRootNameOffset, root.data(), root.size());
     return item;
+}
+
+// A folder or file item; `entry` is null for a component that does not exist.
+IdListBytes EntryItem(uint8_t kind, const std::string& name, const WIN32_FIND_DATAA* entry) {
+    size_t size = kEntryNameOffset + name.size() + 1;
+    size += size % 2;
+    IdListBytes item(size, 0);
+    PutU16(item.data(), static_cast<uint32_t>(size));
+    item[2] = kind;
+    if (entry) {
+        uint8_t* p = item.data();
+        PutU16(p + 4, entry->nFileSizeLow);
+        PutU16(p + 6, entry->nFileSizeLow >> 16);
+        FILETIME local{};
+        WORD date = 0, time = 0;
+        if (FileTimeToLocalFileTime(&entry->ftLastWriteTime, &local)) FileTimeToDosDateTime(&local, &date, &time);
+        PutU16(p + 8, date);
+        PutU16(p + 10, time);
+        PutU16(p + 12, entry->dwFileAttributes);
+    }
+    std::memcpy(item.data() + kEntryNameOffset, name.data(), name.size());
+    return item;
+}
+
+// The NUL-terminated name at `offset` of an item; nullopt when it is empty
+// or runs to the item's end.
+std::optional<std::string> NameAt(const uint8_t* item, size_t cb, size_t offset) {
+    if (cb <= offset) return std::nullopt;
+    const char* name = reinterpret_cast<const char*>(item + offset);
+    size_t length = strnlen(name, cb - offset);
+    if (length == 0 || length == cb - offset) return std::nullopt;
+    return std::string(name, length);
+}
+
+// The name of an item in the old layout: u8 0 at offset 3, the name at
+// offset 4 and nothing but zero bytes after it.
+std::optional<std::string> OldItemName(const uint8_t* item, size_t cb) {
+    if (cb < kOldItemMinimum || item[3] != 0) return std::nullopt;
+    auto name = NameAt(item, cb, kOldNameOffset);
+    if (!name) return std::nullopt;
+    for (size_t i = kOldNameOffset + name->size(); i < cb; ++i) {
+        if (item[i] != 0) return std::nullopt;
+    }
+    return name;
 }
 
 // The name of a file-system item; nullopt for any other item.
 std::optional<std::string> FileSystemItemName(const uint8_t* item, uint8_t* kind) {
     uint16_t cb = ReadU16(item);
-    if (cb < kFileSystemItemMinimum || item[3] != 0) return std::nullopt;
     if (item[2] != kRootItemKind && item[2] != kFolderItemKind && item[2] != kFileItemKind) return std::nullopt;
-    const char* name = reinterpret_cast<const char*>(item + 4);
-    size_t length = strnlen(name, cb - 4);
-    if (length == 0 || length == static_cast<size_t>(cb - 4)) return std::nullopt;
-    for (size_t i = 4 + length; i < cb; ++i) {
-        if (item[i] != 0) return std::nullopt;
-    }
     *kind = item[2];
-    return std::string(name, length);
+    // Items in the documented layout do not pass for old ones: a root's
+    // name starts at offset 3, and a folder's or file's attributes (none of
+    // which the machine keeps lies above 0xFF) end in a zero byte before its
+    // name.
+    if (auto old = OldItemName(item, cb)) return old;
+    return NameAt(item, cb, item[2] == kRootItemKind ? kRootNameOffset : kEntryNameOffset);
 }
 
 // Splits a full Windows path into its root ("C:\", "\\SERVER\SHARE\") and
@@ -157,19 +210,34 @@ std::optional<CLSID> NameSpaceItemClass(LPCITEMIDLIST item) {
     return GuidFromBytes(p + 4);
 }
 
+std::optional<std::string> PathRoot(const std::string& windowsPath) {
+    std::string root;
+    std::vector<std::string> parts;
+    if (!SplitWindowsPath(windowsPath, &root, &parts)) return std::nullopt;
+    return root;
+}
+
+bool FindPathEntry(const std::string& windowsPath, WIN32_FIND_DATAA* entry) {
+    if (windowsPath.find_first_of("*?") != std::string::npos) return false;
+    HANDLE find = FindFirstFileA(windowsPath.c_str(), entry);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+}
+
 std::optional<IdListBytes> FileSystemIdList(const std::string& windowsPath) {
     std::string root;
     std::vector<std::string> parts;
     if (!SplitWindowsPath(windowsPath, &root, &parts)) return std::nullopt;
-    IdListBytes list = FileSystemItem(kRootItemKind, root);
+    IdListBytes list = RootItem(root);
     std::string path = root;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (path.back() != '\\') path += '\\';
         path += parts[i];
-        DWORD attributes = GetFileAttributesA(path.c_str());
-        bool folder = attributes != INVALID_FILE_ATTRIBUTES ? (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                                                              : i + 1 < parts.size();
-        IdListBytes item = FileSystemItem(folder ? kFolderItemKind : kFileItemKind, parts[i]);
+        WIN32_FIND_DATAA entry{};
+        bool exists = FindPathEntry(path, &entry);
+        bool folder = exists ? (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : i + 1 < parts.size();
+        IdListBytes item = EntryItem(folder ? kFolderItemKind : kFileItemKind, parts[i], exists ? &entry : nullptr);
         AppendItem(&list, item.data(), item.size());
     }
     list.push_back(0);

@@ -336,11 +336,19 @@ ShellLink ShellLinkToPath(const std::string& windowsPath) {
     if (auto list = FileSystemIdList(full)) link.idList = *list;
     ShellLinkInfo info;
     info.localBasePath = full;
+    // The volume the target is on, as GetVolumeInformationA names it.
+    if (auto root = PathRoot(full)) {
+        char label[MAX_PATH] = {};
+        DWORD serial = 0;
+        if (GetVolumeInformationA(root->c_str(), label, sizeof label, &serial, nullptr, nullptr, nullptr, 0)) {
+            info.volumeLabel = label;
+            info.driveSerialNumber = serial;
+        }
+        info.driveType = GetDriveTypeA(root->c_str());
+    }
     link.linkInfo = info;
     WIN32_FIND_DATAA data{};
-    HANDLE find = FindFirstFileA(full.c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        FindClose(find);
+    if (FindPathEntry(full, &data)) {
         link.fileAttributes = data.dwFileAttributes;
         auto time = [](const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
         link.creationTime = time(data.ftCreationTime);
@@ -348,6 +356,14 @@ ShellLink ShellLinkToPath(const std::string& windowsPath) {
         link.writeTime = time(data.ftLastWriteTime);
         link.fileSize = data.nFileSizeLow;
     }
+    return link;
+}
+
+ShellLink ShellLinkToIdList(const IdListBytes& list) {
+    std::optional<std::string> path;
+    if (list.size() > 2) path = PathFromIdList(reinterpret_cast<LPCITEMIDLIST>(list.data()));
+    ShellLink link = path ? ShellLinkToPath(*path) : ShellLink{};
+    link.idList = list;
     return link;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <cstring>
+#include <ctime>
+#include <fstream>
 
 #include "shlobj.h"
 #include "vpr/com/change_notify.h"
@@ -85,9 +89,7 @@ TEST(IdLists, NameSpaceAndFileSystemItemsAsPathsAndText) {
 
     auto desktop = FileSystemIdList("C:\\WINDOWS\\Desktop");
     ASSERT_TRUE(desktop);
-    auto items = IdListItems(reinterpret_cast<LPCITEMIDLIST>(desktop->data()));
-    ASSERT_EQ(items.size(), 3u);
-    for (auto item : items) EXPECT_GE(item->mkid.cb, 20);
+    EXPECT_EQ(IdListItems(reinterpret_cast<LPCITEMIDLIST>(desktop->data())).size(), 3u);
     EXPECT_EQ(PathFromIdList(reinterpret_cast<LPCITEMIDLIST>(desktop->data())), "C:\\WINDOWS\\Desktop");
     // A junction directory leads into the name space: what follows is its items.
     auto junction = FileSystemIdList("C:\\WINDOWS\\Start Menu\\Apps.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}");
@@ -95,6 +97,134 @@ TEST(IdLists, NameSpaceAndFileSystemItemsAsPathsAndText) {
     EXPECT_EQ(text(ConcatIdLists(*junction, keyList)),
               "C:\\WINDOWS\\Start Menu\\Apps.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}\\Pers\\tGa");
     EXPECT_FALSE(FileSystemIdList("relative\\name"));
+}
+
+// A host file's last write set to `when`; the DOS date and time of that
+// moment in local time, from the host's own calendar.
+std::pair<uint16_t, uint16_t> SetWriteTime(const std::string& hostPath, time_t when) {
+    timeval times[2] = {{when, 0}, {when, 0}};
+    EXPECT_EQ(utimes(hostPath.c_str(), times), 0) << hostPath;
+    tm local{};
+    localtime_r(&when, &local);
+    return {static_cast<uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday),
+            static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2)};
+}
+
+// The drive root "C:\\" as the documented layout lays it out: its name at
+// offset 3, 25 bytes.
+IdListBytes DriveRoot() {
+    IdListBytes item = {25, 0, 0x2F, 'C', ':', '\\'};
+    item.resize(25, 0);
+    return item;
+}
+
+// A folder or file item as the documented layout lays it out.
+IdListBytes EntryItem(uint8_t kind, uint32_t size, std::pair<uint16_t, uint16_t> stamp, uint16_t attributes,
+                      const std::string& name) {
+    IdListBytes item = {0, 0, kind, 0};
+    for (int i = 0; i < 4; ++i) item.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    for (uint16_t v : {stamp.first, stamp.second, attributes}) {
+        item.push_back(static_cast<uint8_t>(v));
+        item.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    item.insert(item.end(), name.begin(), name.end());
+    item.push_back(0);
+    if (item.size() % 2) item.push_back(0);
+    item[0] = static_cast<uint8_t>(item.size());
+    return item;
+}
+
+TEST(IdLists, FileSystemItemsFollowTheDocumentedLayout) {
+    vpr::testing::TempMachine machine;
+    { std::ofstream(machine.HostPath("C:\\WINDOWS\\NOTEPAD.EXE")) << "program"; }
+    { std::ofstream(machine.HostPath("C:\\WINDOWS\\AB.TXT")) << "ab"; }
+    const auto windows = SetWriteTime(machine.HostPath("C:\\WINDOWS"), 981173106);  // early February 2001
+    const auto notepad = SetWriteTime(machine.HostPath("C:\\WINDOWS\\NOTEPAD.EXE"), 1000000000);
+    const auto ab = SetWriteTime(machine.HostPath("C:\\WINDOWS\\AB.TXT"), 1000000001);
+    const uint16_t folder = static_cast<uint16_t>(GetFileAttributesA("C:\\WINDOWS"));
+    const uint16_t file = static_cast<uint16_t>(GetFileAttributesA("C:\\WINDOWS\\NOTEPAD.EXE"));
+    ASSERT_TRUE(folder & FILE_ATTRIBUTE_DIRECTORY);
+    struct Case {
+        const char* what;
+        const char* path;
+        size_t index;  // of the item checked
+        IdListBytes item;
+    } cases[] = {
+        {"drive root: its name at offset 3, 25 bytes", "C:\\WINDOWS\\NOTEPAD.EXE", 0, DriveRoot()},
+        {"folder", "C:\\WINDOWS\\NOTEPAD.EXE", 1, EntryItem(0x31, 0, windows, folder, "WINDOWS")},
+        {"file, its name ending on an even count", "C:\\WINDOWS\\NOTEPAD.EXE", 2,
+         EntryItem(0x32, 7, notepad, file, "NOTEPAD.EXE")},
+        {"file, its name padded to an even count", "C:\\WINDOWS\\AB.TXT", 2, EntryItem(0x32, 2, ab, file, "AB.TXT")},
+        {"missing file: no size, time or attributes", "C:\\WINDOWS\\NEW.TXT", 2,
+         EntryItem(0x32, 0, {0, 0}, 0, "NEW.TXT")},
+        {"missing folder before the last name", "C:\\NEW\\A.TXT", 1, EntryItem(0x31, 0, {0, 0}, 0, "NEW")},
+        {"long name kept as it is", "C:\\WINDOWS\\Start Menu.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}", 2,
+         EntryItem(0x32, 0, {0, 0}, 0, "Start Menu.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = FileSystemIdList(c.path);
+        ASSERT_TRUE(list);
+        auto items = IdListItems(reinterpret_cast<LPCITEMIDLIST>(list->data()));
+        ASSERT_GT(items.size(), c.index);
+        const uint8_t* item = reinterpret_cast<const uint8_t*>(items[c.index]);
+        EXPECT_EQ(IdListBytes(item, item + items[c.index]->mkid.cb), c.item);
+        EXPECT_EQ(PathFromIdList(reinterpret_cast<LPCITEMIDLIST>(list->data())), c.path);
+    }
+}
+
+IdListBytes ListOf(std::initializer_list<IdListBytes> items) {
+    IdListBytes list;
+    for (const IdListBytes& item : items) list.insert(list.end(), item.begin(), item.end());
+    list.push_back(0);
+    list.push_back(0);
+    return list;
+}
+
+// An item in the layout lists were first written in: u8 0 at offset 3, the
+// name at offset 4, zero bytes up to at least 20 bytes.
+IdListBytes OldItem(uint8_t kind, const std::string& name) {
+    IdListBytes item(std::max<size_t>(20, 4 + name.size() + 1), 0);
+    item[0] = static_cast<uint8_t>(item.size());
+    item[2] = kind;
+    std::copy(name.begin(), name.end(), item.begin() + 4);
+    return item;
+}
+
+TEST(IdLists, OldListsAndOtherWritersItemsRead) {
+    const std::string junction = "Apps.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}";
+    IdListBytes withExtension = EntryItem(0x32, 7, {0x2A21, 0x0000}, 0x20, "NOTEPAD.EXE");
+    // A later writer's extension data after the name.
+    withExtension.insert(withExtension.end(), {8, 0, 4, 0, 0xEF, 0xBE, 1, 2});
+    withExtension[0] = static_cast<uint8_t>(withExtension.size());
+    IdListBytes unterminated = EntryItem(0x32, 0, {0, 0}, 0, "AB.TXT");
+    unterminated.pop_back();
+    unterminated.back() = 'X';
+    unterminated[0] = static_cast<uint8_t>(unterminated.size());
+    struct Case {
+        const char* what;
+        IdListBytes list;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"old layout", ListOf({OldItem(0x2F, "C:\\"), OldItem(0x31, "WINDOWS"), OldItem(0x32, "NOTEPAD.EXE")}),
+         "C:\\WINDOWS\\NOTEPAD.EXE"},
+        {"old layout, names past offset 14",
+         ListOf({OldItem(0x2F, "C:\\"), OldItem(0x31, "Start Menu"), OldItem(0x31, junction)}),
+         "C:\\Start Menu\\" + junction},
+        {"old and documented items mixed",
+         ListOf({OldItem(0x2F, "C:\\"), EntryItem(0x31, 0, {0, 0}, 0x10, "WINDOWS"), OldItem(0x32, "A.TXT")}),
+         "C:\\WINDOWS\\A.TXT"},
+        {"extension data after the name",
+         ListOf({DriveRoot(), withExtension}),
+         "C:\\NOTEPAD.EXE"},
+        {"a name without its NUL", ListOf({OldItem(0x2F, "C:\\"), unterminated}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = reinterpret_cast<LPCITEMIDLIST>(c.list.data());
+        EXPECT_EQ(PathFromIdList(list), c.path);
+        if (c.path) EXPECT_EQ(IdListText(list), *c.path);
+    }
 }
 
 TEST(SpecialFolders, ListsAndPathsOnBothPlatforms) {

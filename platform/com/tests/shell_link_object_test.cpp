@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "shlobj.h"
 #include "vpr/com/shell_link_file.h"
+#include "vpr/com/guid.h"
 #include "vpr/com/servers.h"
 #include "vpr/com/task_allocator.h"
 #include "vpr/locale/locale.h"
@@ -67,6 +69,63 @@ TEST_F(ShellLinkObject, SavesInThePublicFormatAndLoadsBack) {
     EXPECT_STREQ(path, "C:\\WINDOWS\\NOTEPAD.EXE");
     otherFile->Release();
     other->Release();
+}
+
+// However a shortcut to a file-system target is made, its file carries link
+// information (the volume and the local base path) and the target's
+// attributes, size and times; a shortcut into a name space has none.
+TEST_F(ShellLinkObject, EveryWayToAPathTargetCarriesLinkInformationAndTheTargetsFacts) {
+    const std::string target = "C:\\WINDOWS\\NOTEPAD.EXE";
+    { std::ofstream(machine_.HostPath(target)) << "program"; }
+    WIN32_FIND_DATAA entry{};
+    HANDLE find = FindFirstFileA(target.c_str(), &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    const IdListBytes targetList = *FileSystemIdList(target);
+    constexpr GUID kNameSpace = {0x5B2D7E10, 0x4C3A, 0x11D0, {0x9E, 0x61, 0x00, 0xA0, 0xC9, 0xD4, 0xF2, 0x7B}};
+    const IdListBytes nameSpaceList = NameSpaceIdList(kNameSpace);
+    auto saved = [this](const std::function<void()>& set) {
+        set();
+        EXPECT_EQ(file_->Save(u"C:\\WINDOWS\\Desktop\\Made.lnk", TRUE), S_OK);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // writes C:\WINDOWS\Desktop\Made.lnk
+        bool toPath;
+    } cases[] = {
+        {"the codec from a path", [&] { std::string e; WriteShellLinkFile("C:\\WINDOWS\\Desktop\\Made.lnk", ShellLinkToPath("c:\\windows\\notepad.exe"), &e); }, true},
+        {"the codec from a list", [&] { std::string e; WriteShellLinkFile("C:\\WINDOWS\\Desktop\\Made.lnk", ShellLinkToIdList(targetList), &e); }, true},
+        {"SetPath", [&] { saved([&] { link_->SetPath(target.c_str()); }); }, true},
+        {"SetIDList", [&] { saved([&] { link_->SetIDList(reinterpret_cast<LPCITEMIDLIST>(targetList.data())); }); }, true},
+        {"SetIDList into a name space", [&] { saved([&] { link_->SetIDList(reinterpret_cast<LPCITEMIDLIST>(nameSpaceList.data())); }); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ShellLink read;
+        std::string error;
+        ASSERT_TRUE(ReadShellLinkFile("C:\\WINDOWS\\Desktop\\Made.lnk", &read, &error)) << error;
+        if (!c.toPath) {
+            EXPECT_FALSE(read.linkInfo);
+            EXPECT_EQ(read.fileAttributes, 0u);
+            EXPECT_EQ(read.idList, nameSpaceList);
+            continue;
+        }
+        EXPECT_EQ(read.idList, targetList);
+        ASSERT_TRUE(read.linkInfo);
+        EXPECT_EQ(read.linkInfo->localBasePath, target);
+        EXPECT_EQ(read.linkInfo->driveType, static_cast<uint32_t>(DRIVE_FIXED));
+        EXPECT_EQ(read.linkInfo->driveSerialNumber, serial);
+        EXPECT_EQ(read.fileAttributes, entry.dwFileAttributes);
+        EXPECT_EQ(read.fileSize, 7u);
+        auto time = [](const FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+        EXPECT_EQ(read.writeTime, time(entry.ftLastWriteTime));
+        EXPECT_EQ(read.creationTime, time(entry.ftCreationTime));
+        EXPECT_EQ(read.accessTime, time(entry.ftLastAccessTime));
+        EXPECT_NE(read.writeTime, 0u);
+    }
 }
 
 // A list read from a file is handed out whole, with 16 zero bytes after its

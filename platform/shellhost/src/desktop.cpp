@@ -162,8 +162,7 @@ DWORD DropIdListArray(ShellHost::State& state, IDataObject* data) {
         IdListBytes target = vpr::com::ConcatIdLists(parent, child);
         std::string name = DisplayName(state, target);
         if (name.empty()) continue;
-        vpr::com::ShellLink link;
-        link.idList = target;
+        vpr::com::ShellLink link = vpr::com::ShellLinkToIdList(target);
         std::string path = FreeLinkName(directory, name);
         std::string error;
         if (vpr::com::WriteShellLinkFile(path, link, &error)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "shellapi.h"
 #include "vpr/com/guid.h"
@@ -552,6 +553,60 @@ TEST(ShellHost, FilesDraggedOutIconsAndTheDeleteVerb) {
     ASSERT_TRUE(host.PumpUntil([&] { return desktopFolders().size() == 1; }, 60000));
     EXPECT_EQ(desktopFolders(), std::vector<std::string>{"Test Folder"});
     EXPECT_TRUE(driver.Failures().empty());
+}
+
+// Files and folders dragged from a browser onto the desktop become
+// shortcuts that carry, beside their identifier list, link information (the
+// volume and the local base path) and the target's attributes, size and
+// times, so that any reader of shortcuts finds the target.
+TEST(ShellScript, FilesDraggedToTheDesktopBecomeShortcutsWithTheirLinkInformation) {
+    vpr::testing::TempMachine machine;
+    { std::ofstream(machine.HostPath("C:\\MEMO.TXT")) << "a memo"; }
+    ASSERT_TRUE(CreateDirectoryA("C:\\DOCS", nullptr));
+    std::istringstream in(
+        "browse C:\\\n"
+        "drag MEMO.TXT to desktop\n"
+        "drag DOCS to desktop\n"
+        "shortcuts\n");
+    std::ostringstream out;
+    ShellHost host;
+    EXPECT_EQ(RunShellScript(host, in, out, false), 0) << out.str();
+    EXPECT_EQ(out.str(),
+              "shell started\n"
+              "browsing C:\\\n"
+              "dropped on the desktop\n"
+              "dropped on the desktop\n"
+              "  DOCS.lnk -> C:\\DOCS\n"
+              "  MEMO.TXT.lnk -> C:\\MEMO.TXT\n");
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    struct Case {
+        const char* shortcut;
+        const char* target;
+        uint32_t size;
+    } cases[] = {
+        {"C:\\WINDOWS\\Desktop\\MEMO.TXT.lnk", "C:\\MEMO.TXT", 6},
+        {"C:\\WINDOWS\\Desktop\\DOCS.lnk", "C:\\DOCS", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shortcut);
+        vpr::com::ShellLink link;
+        std::string error;
+        ASSERT_TRUE(vpr::com::ReadShellLinkFile(c.shortcut, &link, &error)) << error;
+        EXPECT_EQ(link.idList, vpr::com::FileSystemIdList(c.target));
+        ASSERT_TRUE(link.linkInfo);
+        EXPECT_EQ(link.linkInfo->localBasePath, c.target);
+        EXPECT_EQ(link.linkInfo->driveSerialNumber, serial);
+        WIN32_FIND_DATAA entry{};
+        HANDLE find = FindFirstFileA(c.target, &entry);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        FindClose(find);
+        EXPECT_EQ(link.fileAttributes, entry.dwFileAttributes);
+        EXPECT_EQ(link.fileSize, c.size);
+        EXPECT_EQ(link.writeTime, static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32 |
+                                      entry.ftLastWriteTime.dwLowDateTime);
+        EXPECT_NE(link.writeTime, 0u);
+    }
 }
 
 }  // namespace

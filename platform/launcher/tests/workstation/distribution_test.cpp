@@ -378,6 +378,40 @@ TEST_F(DistributionTest, AShortcutTheSnapshotRecordedComesBackAsItWas) {
     EXPECT_EQ(Shortcut(path), before);
 }
 
+// Group items and shortcuts, the snapshot's included, carry link information
+// (the volume and the local base path) and the target's attributes, size and
+// times, so that any reader of shortcuts finds the program.
+TEST_F(DistributionTest, ShortcutsCarryLinkInformationAndTheTargetsFacts) {
+    WriteFile("C:\\APPS\\TOOL.EXE", "a program");
+    SetTemplate("Tool.acme", "App:Program Groups", [](HFILE f) {
+        kmapptWritePMGroupEntry(f, 1, "Tools");
+        kmapptWriteUserIconEntry(f, 1, "Tools", "Tool", "C:\\APPS\\TOOL.EXE", "", "", "", 0, 0, 0, 0);
+        kmapptWriteUserIconEntry(f, 3, "%*WINDESKTOP%\\Tool.lnk", "The tool", "C:\\APPS\\TOOL.EXE", "", "", "", 0, 0, 0, 0);
+    });
+    ASSERT_EQ(Run(), 0u);
+    WIN32_FIND_DATAA entry{};
+    HANDLE find = FindFirstFileA("C:\\APPS\\TOOL.EXE", &entry);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
+    for (const char* path : {"C:\\WINDOWS\\Profiles\\jdoe\\Start Menu\\Programs\\Tools\\Tool.lnk",
+                             "C:\\WINDOWS\\Profiles\\jdoe\\Desktop\\Tool.lnk"}) {
+        SCOPED_TRACE(path);
+        vpr::com::ShellLink link;
+        std::string error;
+        ASSERT_TRUE(vpr::com::ReadShellLinkFile(path, &link, &error)) << error;
+        ASSERT_TRUE(link.linkInfo);
+        EXPECT_EQ(link.linkInfo->localBasePath, "C:\\APPS\\TOOL.EXE");
+        EXPECT_EQ(link.linkInfo->driveSerialNumber, serial);
+        EXPECT_EQ(link.idList, vpr::com::FileSystemIdList("C:\\APPS\\TOOL.EXE"));
+        EXPECT_EQ(link.fileAttributes, entry.dwFileAttributes);
+        EXPECT_EQ(link.fileSize, 9u);
+        EXPECT_EQ(link.writeTime, static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32 |
+                                      entry.ftLastWriteTime.dwLowDateTime);
+    }
+}
+
 TEST_F(DistributionTest, AShortcutThatCannotBeWrittenFailsTheLaunchNamingIt) {
     WriteFile("C:\\BLOCK", "a file where the folder should be");
     SetTemplate("Tool.acme", "App:Program Groups", [](HFILE f) {

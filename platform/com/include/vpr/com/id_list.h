@@ -3,11 +3,18 @@
 // A list is its items followed by a u16 0. The shell writes two kinds of item:
 //  - a name-space item, 20 bytes: u16 20, u16 0x001F, the 16 bytes of the
 //    class identifier of the name space (a desktop name-space entry);
-//  - a file-system item, one per path component: u16 count, u8 kind
-//    (0x2F the root "C:\" or "\\SERVER\SHARE\", 0x31 a folder, 0x32 a file),
-//    u8 0, the component's name in the ANSI code page and a NUL, padded with
-//    zero bytes to at least 20 bytes, so that whoever compares 16 bytes at
-//    offset 4 of an item stays inside it.
+//  - file-system items, one per path component, in the layout other readers
+//    of lists expect:
+//    - the root "C:\" (or "\\SERVER\SHARE\"): u16 count, u8 0x2F, the root's
+//      name and a NUL, zero bytes up to 25 bytes;
+//    - a folder (u8 0x31) or a file (u8 0x32): u16 count, the kind, u8 0,
+//      u32 the file's size, u16 DOS date and u16 DOS time of its last write
+//      (local time), u16 its attributes, then its name in the ANSI code page
+//      and a NUL, padded with a zero byte to an even count. The machine's
+//      volumes keep no separate 8.3 names, so a name is its own short name.
+//      A component that does not exist has size, time and attributes 0.
+//    Lists written before this layout (the name at offset 4 after u8 0, zero
+//    bytes up to at least 20 bytes) still read.
 // Items of other kinds (a name space's own) are carried as they are.
 #pragma once
 
@@ -28,7 +35,6 @@ constexpr uint8_t kRootItemKind = 0x2F;
 constexpr uint8_t kFolderItemKind = 0x31;
 constexpr uint8_t kFileItemKind = 0x32;
 constexpr size_t kNameSpaceItemSize = 20;
-constexpr size_t kFileSystemItemMinimum = 20;
 
 // The size of the well-formed list at the start of data[0, size), terminator
 // included; 0 when it is malformed: an item count of 1 before the end, or an
@@ -52,6 +58,12 @@ std::optional<CLSID> NameSpaceItemClass(LPCITEMIDLIST item);
 // item per component, each a folder or a file as the disk says (a missing
 // last component counts as a file). nullopt for a name that is no full path.
 std::optional<IdListBytes> FileSystemIdList(const std::string& windowsPath);
+// The root of a full Windows path ("C:\" or "\\SERVER\SHARE\"), as the
+// list's first item names it; nullopt for a name that is no full path.
+std::optional<std::string> PathRoot(const std::string& windowsPath);
+// The directory entry of one full path, without wildcards; false when it
+// does not exist (a root has no entry).
+bool FindPathEntry(const std::string& windowsPath, WIN32_FIND_DATAA* entry);
 // The path of a list made only of file-system items from a root; nullopt for
 // every other list (the empty list included).
 std::optional<std::string> PathFromIdList(LPCITEMIDLIST list);

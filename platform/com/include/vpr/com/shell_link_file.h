@@ -74,8 +74,13 @@ std::vector<uint8_t> EncodeShellLink(const ShellLink& link);
 bool DecodeShellLink(const uint8_t* data, size_t size, ShellLink* link, std::string* error);
 
 // A shortcut to a file-system path: its identifier list, its link
-// information and the target's attributes and size when it exists.
+// information (the volume's drive type, serial number and label, and the
+// full path as the local base path) and, when it exists, the target's
+// attributes, size and times.
 ShellLink ShellLinkToPath(const std::string& windowsPath);
+// A shortcut to what a list names: the list as given and, when the list is
+// a file-system path, the link information and the target's facts as above.
+ShellLink ShellLinkToIdList(const IdListBytes& list);
 // The target path: the link information's local base path and suffix, else
 // the path of the identifier list; empty when neither names a path.
 std::string ShellLinkTargetPath(const ShellLink& link);
