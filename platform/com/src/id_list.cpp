@@ -96,6 +96,34 @@ std::optional<std::string> FileSystemItemName(const uint8_t* item, uint8_t* kind
     return NameAt(item, cb, item[2] == kRootItemKind ? kRootNameOffset : kEntryNameOffset);
 }
 
+// Walks the leading run of a list's file-system items, item by item: a root
+// first, then folders and files, up to and including a junction directory
+// "NAME.{CLSID}", whose following items are a name space's. Whatever
+// follows a name space is the name space's, however it looks.
+class FileSystemRun {
+public:
+    // The item's name while the run lasts; nullopt from the first item that
+    // is not in it on.
+    std::optional<std::string> Next(const uint8_t* item) {
+        if (!running_) return std::nullopt;
+        uint8_t kind = 0;
+        auto name = FileSystemItemName(item, &kind);
+        bool first = index_++ == 0;
+        if (!name || first != (kind == kRootItemKind)) {
+            running_ = false;
+            return std::nullopt;
+        }
+        if (name->size() > 39 && (*name)[name->size() - 39] == '.' && ParseGuid(name->substr(name->size() - 38))) {
+            running_ = false;
+        }
+        return name;
+    }
+
+private:
+    bool running_ = true;
+    size_t index_ = 0;
+};
+
 // Splits a full Windows path into its root ("C:\", "\\SERVER\SHARE\") and
 // components, stepping whole characters so that no trail byte is taken for
 // a separator.
@@ -263,32 +291,44 @@ std::string IdListText(LPCITEMIDLIST list) {
     auto items = IdListItems(list);
     if (items.empty()) return "desktop";
     std::string text;
-    // File-system items are read as such only in an unbroken run from a
-    // root at the start; whatever follows a name space is the name space's.
-    bool fileSystem = true;
+    FileSystemRun run;
     for (size_t i = 0; i < items.size(); ++i) {
-        const uint8_t* item = Bytes(items[i]);
         std::string piece;
-        uint8_t kind = 0;
-        std::optional<std::string> name;
-        if (fileSystem) name = FileSystemItemName(item, &kind);
-        if (name && (i == 0) == (kind == kRootItemKind)) {
+        if (auto name = run.Next(Bytes(items[i]))) {
             piece = *name;
-            // A junction directory "NAME.{CLSID}" leads into a name space.
-            if (name->size() > 39 && (*name)[name->size() - 39] == '.' && ParseGuid(name->substr(name->size() - 38))) {
-                fileSystem = false;
-            }
         } else if (auto clsid = NameSpaceItemClass(items[i])) {
             piece = "::" + GuidText(*clsid);
-            fileSystem = false;
         } else {
-            piece = ItemText(item);
-            fileSystem = false;
+            piece = ItemText(Bytes(items[i]));
         }
         if (i > 0 && text.back() != '\\') text += '\\';
         text += piece;
     }
     return text;
+}
+
+bool IdListStartsWith(const IdListBytes& list, const IdListBytes& prefix) {
+    auto items = IdListItems(reinterpret_cast<LPCITEMIDLIST>(list.data()));
+    auto first = IdListItems(reinterpret_cast<LPCITEMIDLIST>(prefix.data()));
+    if (first.size() > items.size()) return false;
+    FileSystemRun listRun, prefixRun;
+    for (size_t i = 0; i < first.size(); ++i) {
+        auto name = listRun.Next(Bytes(items[i]));
+        auto prefixName = prefixRun.Next(Bytes(first[i]));
+        if (name && prefixName) {
+            if (!vpr::win::SameFileName(*name, *prefixName)) return false;
+            continue;
+        }
+        size_t cb = ReadU16(Bytes(items[i]));
+        if (cb != ReadU16(Bytes(first[i])) || std::memcmp(items[i], first[i], cb) != 0) return false;
+    }
+    return true;
+}
+
+bool SameIdList(const IdListBytes& a, const IdListBytes& b) {
+    return IdListItems(reinterpret_cast<LPCITEMIDLIST>(a.data())).size() ==
+               IdListItems(reinterpret_cast<LPCITEMIDLIST>(b.data())).size() &&
+           IdListStartsWith(a, b);
 }
 
 LPITEMIDLIST TaskMemoryIdList(const IdListBytes& list) {

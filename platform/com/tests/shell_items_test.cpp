@@ -227,6 +227,44 @@ TEST(IdLists, OldListsAndOtherWritersItemsRead) {
     }
 }
 
+// Lists are compared as the shell compares them: file-system items by name
+// without regard to case, whatever size, time or layout they carry; items
+// past a junction into a name space byte for byte.
+TEST(IdLists, SameListsAndPrefixesFollowNamesNotTheDisksFacts) {
+    const std::string junction = "Apps.{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}";
+    const IdListBytes windows = ListOf({DriveRoot(), EntryItem(0x31, 0, {0x2A21, 0x1000}, 0x10, "WINDOWS")});
+    const IdListBytes windowsLater = ListOf({DriveRoot(), EntryItem(0x31, 0, {0x2A22, 0x2000}, 0x10, "windows")});
+    const IdListBytes windowsOld = ListOf({OldItem(0x2F, "C:\\"), OldItem(0x31, "WINDOWS")});
+    const IdListBytes desktop = ListOf({DriveRoot(), EntryItem(0x31, 0, {0x2A22, 0x2000}, 0x10, "WINDOWS"),
+                                        EntryItem(0x31, 0, {0x2A22, 0x2000}, 0x10, "Desktop")});
+    const IdListBytes system = ListOf({DriveRoot(), EntryItem(0x31, 0, {0, 0}, 0x10, "WINDOWS"),
+                                       EntryItem(0x31, 0, {0, 0}, 0x10, "SYSTEM")});
+    auto intoNameSpace = [&](const std::string& name, std::pair<uint16_t, uint16_t> stamp) {
+        return ListOf({DriveRoot(), EntryItem(0x31, 0, {0, 0}, 0x10, junction), EntryItem(0x31, 0, stamp, 0, name)});
+    };
+    struct Case {
+        const char* what;
+        IdListBytes list, other;
+        bool same;
+        bool startsWith;  // list starts with other
+    } cases[] = {
+        {"a folder whose time changed, named in another case", windows, windowsLater, true, true},
+        {"the old layout and the documented one", windowsOld, windows, true, true},
+        {"a folder below", desktop, windowsOld, false, true},
+        {"a folder above", windows, desktop, false, false},
+        {"a sibling", system, desktop, false, false},
+        {"the desktop begins every list", desktop, {0, 0}, false, true},
+        {"a name space's items compare as bytes", intoNameSpace("a", {0, 0}), intoNameSpace("a", {1, 0}), false, false},
+        {"a name space's same items", intoNameSpace("a", {1, 0}), intoNameSpace("a", {1, 0}), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SameIdList(c.list, c.other), c.same);
+        EXPECT_EQ(SameIdList(c.other, c.list), c.same);
+        EXPECT_EQ(IdListStartsWith(c.list, c.other), c.startsWith);
+    }
+}
+
 TEST(SpecialFolders, ListsAndPathsOnBothPlatforms) {
     struct Case {
         vpr::machine::Platform platform;

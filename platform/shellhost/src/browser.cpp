@@ -414,12 +414,11 @@ private:
             size_t index = TreeIndex(node);
             AddTreeChildren(node);
             SendMessageA(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(node));
-            if (treeLists_[index] == location_) break;
+            if (vpr::com::SameIdList(treeLists_[index], location_)) break;
             HTREEITEM next = nullptr;
             for (HTREEITEM child = TreeChild(node); child && !next; child = TreeNext(child)) {
                 const IdListBytes& list = treeLists_[TreeIndex(child)];
-                bool leads = list.size() <= location_.size() && std::equal(list.begin(), list.end() - 2, location_.begin());
-                if (leads) next = child;
+                if (vpr::com::IdListStartsWith(location_, list)) next = child;
             }
             if (!next) break;
             node = next;
@@ -435,7 +434,7 @@ private:
         std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM node) -> HTREEITEM {
             for (; node; node = TreeNext(node)) {
                 size_t index = TreeIndex(node);
-                if (index < treeLists_.size() && treeLists_[index] == location_) return node;
+                if (index < treeLists_.size() && vpr::com::SameIdList(treeLists_[index], location_)) return node;
                 if (HTREEITEM inside = find(TreeChild(node))) return inside;
             }
             return nullptr;
@@ -454,12 +453,12 @@ private:
     // stands for the desktop directory) enumerates it again.
     void AskTreeFolderAgain(const IdListBytes& folder) {
         auto desktopDirectory = vpr::com::FileSystemIdList(DesktopDirectory());
-        bool isDesktop = folder.size() <= 2 || (desktopDirectory && folder == *desktopDirectory);
+        bool isDesktop = folder.size() <= 2 || (desktopDirectory && vpr::com::SameIdList(folder, *desktopDirectory));
         std::function<void(HTREEITEM)> walk = [&](HTREEITEM node) {
             for (; node; node = TreeNext(node)) {
                 size_t index = TreeIndex(node);
                 const IdListBytes& list = treeLists_[index];
-                bool shows = list == folder || (isDesktop && list.size() <= 2);
+                bool shows = vpr::com::SameIdList(list, folder) || (isDesktop && list.size() <= 2);
                 if (shows && treeFilled_[index]) {
                     while (HTREEITEM child = TreeChild(node)) {
                         SendMessageA(tree_, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(child));
@@ -720,8 +719,7 @@ void BrowsersNotified(ShellHost::State& state, const vpr::com::ChangeNotificatio
     for (BrowserWindow* browser : std::vector<BrowserWindow*>(state.browsers)) {
         const IdListBytes& at = browser->Location();
         // A removed folder that a browser shows (or holds): it moves to the parent.
-        bool inside = n.event == SHCNE_RMDIR && !n.list1.empty() && at.size() >= n.list1.size() &&
-                      std::equal(n.list1.begin(), n.list1.end() - 2, at.begin());
+        bool inside = n.event == SHCNE_RMDIR && !n.list1.empty() && vpr::com::IdListStartsWith(at, n.list1);
         if (inside) {
             std::string error;
             browser->Navigate(AsList(ParentList(n.list1)), SBSP_ABSOLUTE, &error);

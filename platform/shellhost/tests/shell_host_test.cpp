@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -607,6 +609,33 @@ TEST(ShellScript, FilesDraggedToTheDesktopBecomeShortcutsWithTheirLinkInformatio
                                       entry.ftLastWriteTime.dwLowDateTime);
         EXPECT_NE(link.writeTime, 0u);
     }
+}
+
+// A browser finds its folder by name, not by the size and time its items
+// carried when it opened: a folder removed below a parent whose time has
+// changed since still moves the browser to that parent.
+TEST(ShellHost, ABrowserFollowsItsFolderWhateverTimesItsItemsCarry) {
+    vpr::testing::TempMachine machine;
+    ASSERT_TRUE(CreateDirectoryA("C:\\DOCS", nullptr));
+    ASSERT_TRUE(CreateDirectoryA("C:\\DOCS\\SUB", nullptr));
+    vpr::user::UiDriver driver;
+    ShellHost host;
+    std::string error;
+    ASSERT_TRUE(host.Start(&error)) << error;
+    auto sub = host.ParsePath("C:\\DOCS\\SUB", &error);
+    ASSERT_TRUE(sub) << error;
+    Browser* browser = host.Open(*sub, true, &error);
+    ASSERT_NE(browser, nullptr) << error;
+    auto shown = [&] { return vpr::com::PathFromIdList(reinterpret_cast<LPCITEMIDLIST>(browser->Location().data())); };
+    ASSERT_EQ(shown(), "C:\\DOCS\\SUB");
+
+    ASSERT_TRUE(RemoveDirectoryA("C:\\DOCS\\SUB"));
+    timeval later[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(machine.HostPath("C:\\DOCS").c_str(), later), 0);
+    SHChangeNotify(SHCNE_RMDIR, SHCNF_PATH, "C:\\DOCS\\SUB", nullptr);
+    ASSERT_TRUE(host.PumpUntil([&] { return shown() != "C:\\DOCS\\SUB"; }, 60000));
+    EXPECT_EQ(shown(), "C:\\DOCS");
+    EXPECT_TRUE(driver.Failures().empty());
 }
 
 }  // namespace

@@ -74,6 +74,14 @@ std::optional<std::string> PathFromIdList(LPCITEMIDLIST list);
 // The empty list is "desktop".
 std::string IdListText(LPCITEMIDLIST list);
 
+// Whether `list` begins with the items of `prefix` (all of `list` included),
+// and whether two lists are the same, as the shell compares them: items of
+// the leading file-system run by name without regard to case, since their
+// size, times and attributes follow the disk; every other item byte for
+// byte.
+bool IdListStartsWith(const IdListBytes& list, const IdListBytes& prefix);
+bool SameIdList(const IdListBytes& a, const IdListBytes& b);
+
 // A copy in the task allocator, followed by 16 zero bytes beyond the
 // terminator, so that a walk that compares 16 bytes at offset 4 of a short
 // last item stays inside the block. The caller frees it with the task
