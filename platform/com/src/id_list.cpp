@@ -86,12 +86,12 @@ std::optional<std::string> OldItemName(const uint8_t* item, size_t cb) {
 // The name of a file-system item; nullopt for any other item.
 std::optional<std::string> FileSystemItemName(const uint8_t* item, uint8_t* kind) {
     uint16_t cb = ReadU16(item);
+    if (cb <= kRootNameOffset) return std::nullopt;
     if (item[2] != kRootItemKind && item[2] != kFolderItemKind && item[2] != kFileItemKind) return std::nullopt;
     *kind = item[2];
     // Items in the documented layout do not pass for old ones: a root's
-    // name starts at offset 3, and a folder's or file's attributes (none of
-    // which the machine keeps lies above 0xFF) end in a zero byte before its
-    // name.
+    // name starts at offset 3, and a folder's or file's attributes end in a
+    // zero byte before its name (the machine keeps no attribute above 0xFF).
     if (auto old = OldItemName(item, cb)) return old;
     return NameAt(item, cb, item[2] == kRootItemKind ? kRootNameOffset : kEntryNameOffset);
 }
@@ -301,7 +301,7 @@ std::string IdListText(LPCITEMIDLIST list) {
         } else {
             piece = ItemText(Bytes(items[i]));
         }
-        if (i > 0 && text.back() != '\\') text += '\\';
+        if (i > 0 && (text.empty() || text.back() != '\\')) text += '\\';
         text += piece;
     }
     return text;

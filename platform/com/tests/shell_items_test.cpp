@@ -85,6 +85,7 @@ TEST(IdLists, NameSpaceAndFileSystemItemsAsPathsAndText) {
     auto text = [](const IdListBytes& list) { return IdListText(reinterpret_cast<LPCITEMIDLIST>(list.data())); };
     EXPECT_EQ(text(both), "::{5B2D7E10-4C3A-11D0-9E61-00A0C9D4F27B}\\Pers\\tGa");
     EXPECT_EQ(text({0, 0}), "desktop");
+    EXPECT_EQ(text({4, 0, 0, 0, 5, 0, 'a', 'b', 0, 0, 0}), "\\ab");  // a first item without text
     EXPECT_FALSE(PathFromIdList(reinterpret_cast<LPCITEMIDLIST>(both.data())));
 
     auto desktop = FileSystemIdList("C:\\WINDOWS\\Desktop");
