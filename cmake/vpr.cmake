@@ -10,6 +10,16 @@ function(vpr_test)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
+# vpr_machine_program(<target>)
+# A program that is copied onto a machine (the shell into its Windows folder,
+# a test's copy of kmadmin or of the loader) still starts with the platform
+# libraries of the tree it was built in. Modules need no such path:
+# LoadLibraryA loads the platform libraries they need from the platform's
+# own folder (docs/architecture.md, "Modules and resources").
+function(vpr_machine_program target)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
 # vpr_benchmark(NAME <name> SOURCES <files...> [LIBS <targets...>])
 # A benchmark program on the kit of vpr/testing/bench.h: it prints its
 # workloads against their baselines; built, never registered with ctest.

@@ -41,8 +41,7 @@ TEST(LoaderProcessTest, RunsFromAScriptBesideTheShellOfTheMachine) {
     fs::copy_file(bin + "/VprExpLd.exe", setup + "/VprExpLd.exe");
     WriteFixture(setup + "/KMApp32.dll", {1, 0, 0, 0});
     fs::copy_file(bin + "/TESTEXT.DLL", setup + "/VprExp32.dll");
-    std::ofstream(setup + "/LOADER.SH") << "#!/bin/sh\nLD_LIBRARY_PATH=" << bin << " " << setup
-                                        << "/VprExpLd.exe \"$@\"\n[ $? -eq 1 ]\n";
+    std::ofstream(setup + "/LOADER.SH") << "#!/bin/sh\n" << setup << "/VprExpLd.exe \"$@\"\n[ $? -eq 1 ]\n";
     fs::permissions(setup + "/LOADER.SH", fs::perms::owner_all);
 
     const std::string script = machine.root() + "/shell.txt";
@@ -214,7 +213,7 @@ TEST(LoaderProcessTest, AnswersItsMessageBoxesFromAScript) {
     WriteFixture(setup + "/VprExp32.dll", {1, 0, 0, 0});
     const std::string script = machine.root() + "/answers.txt";
     std::ofstream(script) << "answer ok KMApp32.dll must be present.\n";
-    Output run = RunCommand("LD_LIBRARY_PATH=" + bin + " VPR_UI_SCRIPT=" + script + " " + setup + "/VprExpLd.exe");
+    Output run = RunCommand("VPR_UI_SCRIPT=" + script + " " + setup + "/VprExpLd.exe");
     EXPECT_EQ(run.exitCode, 0) << run.text;
     EXPECT_EQ(run.text,
               "message Vpr Explorer: KMApp32.dll must be present.\\nThe VPR Explorer failed to load.\\n\n"

@@ -141,6 +141,7 @@ void AdminHost::LoadModules() {
             modules_.push_back(module);
             if (init) modules_.back().initResult = init();
         } else {
+            module.loadFailure = vpr::win::ModuleLoadFailure();
             modules_.push_back(module);
         }
     }

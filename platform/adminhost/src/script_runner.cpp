@@ -51,9 +51,15 @@ private:
             std::cerr << "kmadmin: the host cannot start\n";
             return false;
         }
-        for (const auto& module : host_.Modules())
-            out_ << "module " << module.windowsName << ": "
-                 << (module.handle ? "InitSnapin answered " + std::to_string(module.initResult) : "not found") << "\n";
+        for (const auto& module : host_.Modules()) {
+            out_ << "module " << module.windowsName << ": ";
+            if (module.handle)
+                out_ << "InitSnapin answered " << module.initResult << "\n";
+            else if (!module.loadFailure.empty())
+                out_ << "cannot be loaded: " << module.loadFailure << "\n";
+            else
+                out_ << "not found\n";
+        }
         return true;
     }
 

@@ -144,6 +144,22 @@ TEST_F(ScriptTest, FailingCommandsAreReportedAndTheScriptGoesOn) {
     EXPECT_FALSE(host_.DetailsOpen());
 }
 
+// Each module listed says whether its InitSnapin answered, its file is
+// missing, or its file is there and cannot be loaded, with the loader's reason.
+TEST_F(ScriptTest, SaysWhyAListedModuleIsNotLoaded) {
+    std::string broken = machine_.HostPath("C:\\BROKEN.DLL");
+    std::filesystem::copy_file(vpr::testing::BuildBinFolder() + "/HOSTSNAP.DLL", broken);
+    std::filesystem::resize_file(broken, 100);  // cut short inside its headers
+    ASSERT_TRUE(WritePrivateProfileStringA("Snapin Modules", "BROKEN", "C:\\BROKEN.DLL", "kmadmin.ini"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Snapin Modules", "GONE", "C:\\GONE.DLL", "kmadmin.ini"));
+    EXPECT_EQ(Run("context sales.acme\n"), 0) << output_.str();
+    const std::string out = output_.str();
+    EXPECT_EQ(out.rfind("module HOSTSNAP.DLL: InitSnapin answered 0\n"
+                        "module C:\\BROKEN.DLL: cannot be loaded: " + broken + ": ", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("\nmodule C:\\GONE.DLL: not found\ncontext sales.acme\n"), std::string::npos) << out;
+}
+
 // The program itself, as demo scripts run it.
 TEST_F(ScriptTest, TheKmadminProgramRunsAScriptOnTheMachine) {
     std::string bin = vpr::testing::BuildBinFolder();

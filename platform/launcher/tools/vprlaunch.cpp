@@ -79,8 +79,12 @@ struct Library {
         std::string path = LibraryPath();
         module = path.empty() ? nullptr : LoadLibraryA(path.c_str());
         if (!module) {
-            *error = "the launcher library is not installed" + (path.empty() ? "" : " at " + path) +
-                     " (run vprlaunch install)";
+            std::string reason = path.empty() ? "" : vpr::win::ModuleLoadFailure();
+            if (!reason.empty())
+                *error = "the launcher library at " + path + " cannot be loaded: " + reason;
+            else
+                *error = "the launcher library is not installed" + (path.empty() ? "" : " at " + path) +
+                         " (run vprlaunch install)";
             return false;
         }
 #define VPR_BIND(member, name)                                                     \

@@ -139,7 +139,7 @@ public:
         IShellFolder* folder = nullptr;
         HRESULT hr = BindFolder(state_, target, &folder);
         if (FAILED(hr) || !folder) {
-            *error = "cannot open " + vpr::com::IdListText(AsList(target));
+            *error = "cannot open " + vpr::com::IdListText(AsList(target)) + BindFailureReason(hr);
             return false;
         }
         IShellView* view = nullptr;

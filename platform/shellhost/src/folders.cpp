@@ -335,6 +335,12 @@ std::string TakeStrRet(STRRET* name, LPCITEMIDLIST item) {
     return text;
 }
 
+std::string BindFailureReason(HRESULT hr) {
+    if (hr != CO_E_ERRORINDLL && hr != CO_E_DLLNOTFOUND) return "";
+    std::string reason = vpr::win::ModuleLoadFailure();
+    return reason.empty() ? "" : ": " + reason;
+}
+
 IShellFolder* NewOwnFolder(ShellHost::State& state, const IdListBytes& list) { return new OwnFolder(state, list); }
 
 HRESULT BindFolder(ShellHost::State& state, const IdListBytes& list, IShellFolder** folder) {
@@ -465,8 +471,8 @@ std::optional<IdListBytes> ShellHost::ParsePath(const std::string& path, std::st
         std::string name = rest.substr(0, cut);
         rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
         IShellFolder* folder = nullptr;
-        if (FAILED(BindFolder(*state_, current, &folder))) {
-            *error = "cannot open " + DisplayName(*state_, current);
+        if (HRESULT hr = BindFolder(*state_, current, &folder); FAILED(hr)) {
+            *error = "cannot open " + DisplayName(*state_, current) + BindFailureReason(hr);
             return std::nullopt;
         }
         IEnumIDList* items = nullptr;

@@ -65,6 +65,10 @@ std::string DesktopDirectory();
 // with the list up to it), the rest through BindToObject; other lists of the
 // file system and the desktop (the empty list) are the shell's own folders.
 HRESULT BindFolder(ShellHost::State& state, const vpr::com::IdListBytes& list, IShellFolder** folder);
+// What a person is told that BindFolder's failure `hr` was: when the name
+// space's module file could not be loaded, ": " and the loader's reason;
+// otherwise nothing.
+std::string BindFailureReason(HRESULT hr);
 // The shell's own folder of the desktop (the empty list) or of a directory.
 IShellFolder* NewOwnFolder(ShellHost::State& state, const vpr::com::IdListBytes& list);
 // A display name of an absolute list's last item (its parent folder asked).

@@ -15,6 +15,7 @@
 #include "vpr/shellhost/shell_host.h"
 #include "vpr/shellhost/shell_script.h"
 
+#include <filesystem>
 #include <sstream>
 #include "vpr/testing/build_folder.h"
 #include "vpr/testing/temp_machine.h"
@@ -214,6 +215,26 @@ TEST(ShellScript, APersonBrowsesUsesTheTrayAndMeetsErrors) {
               "error: no item \"No Such Folder\" in Desktop\n"
               "closed\n");
     EXPECT_EQ(Journal(machine, "testext"), (std::vector<std::string>{"command 1", "tray click"}));
+}
+
+// A name space whose module file is there but cannot be loaded: the person
+// is told the loader's reason.
+TEST(ShellScript, SaysWhyANameSpacesModuleCannotBeLoaded) {
+    vpr::testing::TempMachine machine;
+    RegisterTestExtension();
+    const std::string broken = machine.HostPath("C:\\BROKEN.DLL");
+    std::filesystem::copy_file(vpr::testing::BuildBinFolder() + "/TESTEXT.DLL", broken);
+    std::filesystem::resize_file(broken, 100);  // cut short inside its headers
+    SetString(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kTestExtensionText + "\\InProcServer32", nullptr,
+              "C:\\BROKEN.DLL");
+    std::istringstream in("explore Test Folder\nexit\n");
+    std::ostringstream out;
+    ShellHost host;
+    EXPECT_EQ(RunShellScript(host, in, out, false), 1);
+    const std::string text = out.str();
+    size_t error = text.find("error: cannot open ");
+    ASSERT_NE(error, std::string::npos) << text;
+    EXPECT_NE(text.find(": " + broken + ": ", error), std::string::npos) << text;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "module_files.h"
+#include "module_image.h"
 #include "vpr/machine/machine.h"
 #include "vpr/win/error.h"
 #include "vpr/win/file.h"
@@ -119,6 +120,47 @@ std::string HostFolderOf(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Why the last LoadLibraryA of this thread could not load the file it found.
+thread_local std::string t_loadFailure;
+
+void FailLoad(DWORD error, std::string reason) {
+    t_loadFailure = std::move(reason);
+    SetLastError(error);
+}
+
+// The folder the platform's libraries lie in: the one this library was
+// loaded from.
+const std::string& PlatformFolder() {
+    static const std::string folder = [] {
+        Dl_info info{};
+        if (!::dladdr(reinterpret_cast<const void*>(&PlatformFolder), &info) || !info.dli_fname) return std::string();
+        return HostFolderOf(CanonicalPath(info.dli_fname));
+    }();
+    return folder;
+}
+
+// A module's file may lie anywhere (a script copies it onto a machine) and
+// finds only its own folder by its run path, while the platform's libraries
+// it needs are loaded at start only by programs that use them themselves.
+// So each needed library that the platform's folder holds and that is not
+// loaded yet is loaded from there first; the module's own dlopen then finds
+// it by its name. Like the libraries linked at start, they stay loaded.
+void LoadPlatformLibraries(const std::vector<std::string>& needed) {
+    const std::string& folder = PlatformFolder();
+    if (folder.empty()) return;
+    for (const std::string& name : needed) {
+        if (name.find('/') != std::string::npos) continue;
+        std::string candidate = folder + "/" + name;
+        if (!IsRegularFile(candidate)) continue;
+        if (void* loaded = ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+            ::dlclose(loaded);
+            continue;
+        }
+        // A failure here is the module's failure too, which its own dlopen reports.
+        if (!::dlopen(candidate.c_str(), RTLD_NOW | RTLD_GLOBAL)) return;
+    }
 }
 
 // The host file of a Windows name when it is an existing file (names are
@@ -244,6 +286,8 @@ bool ModuleHostPath(HMODULE module, std::string* hostPath) {
 
 }  // namespace
 
+std::string ModuleLoadFailure() { return t_loadFailure; }
+
 bool IsModuleFileLoaded(const std::string& hostPath) {
     std::string path = CanonicalPath(hostPath);
     ModuleTable& table = ModuleTable::Instance();
@@ -315,6 +359,7 @@ void Unload(ModuleTable& table, HMODULE handle) {
 }  // namespace
 
 extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+    vpr::win::t_loadFailure.clear();
     if (lpLibFileName == nullptr || *lpLibFileName == '\0') {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -324,11 +369,25 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     std::string path = vpr::win::CanonicalPath(found);
     std::lock_guard<std::recursive_mutex> loader(LoaderLock());
     ModuleTable& table = ModuleTable::Instance();
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (path == vpr::win::ProgramHostPath()) vpr::win::ProgramModule(table);
+        loaded = table.FindPath(path) != nullptr;
+    }
+    if (!loaded) {
+        vpr::win::ModuleImage image = vpr::win::ReadModuleImage(path);
+        if (image.cutShort) {
+            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": the file is cut short: it ends inside its segments");
+            return nullptr;
+        }
+        // Outside the table's lock: the libraries' constructors may ask it.
+        vpr::win::LoadPlatformLibraries(image.needed);
+    }
     HMODULE handle = nullptr;
     EntryPoint entry = nullptr;
     {
         std::lock_guard<std::mutex> lock(table.mutex);
-        if (path == vpr::win::ProgramHostPath()) vpr::win::ProgramModule(table);
         if (Module* m = table.FindPath(path)) {
             ++m->loadCount;
             return vpr::win::HandleOf(m);
@@ -350,22 +409,24 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
             m->dataOnly = true;
             vpr::win::ReadResources(m.get());
             if (m->resourceError != ERROR_SUCCESS) {
-                SetLastError(ERROR_BAD_EXE_FORMAT);
+                vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": its resources are damaged");
                 return nullptr;
             }
         } else if (std::memcmp(head, kElf, 4) == 0) {
-            // Our modules find the platform's libraries beside them.
             m->dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!m->dl) {
                 const char* why = ::dlerror();
                 bool missingDependency = why && std::strstr(why, "cannot open shared object file");
-                SetLastError(missingDependency ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+                // The loader names the module itself only when the fault is in its file.
+                std::string reason = why ? why : "the dynamic loader refused it";
+                if (reason.rfind(path + ":", 0) != 0) reason = path + ": " + reason;
+                vpr::win::FailLoad(missingDependency ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT, reason);
                 return nullptr;
             }
             ::dlinfo(m->dl, RTLD_DI_LINKMAP, &m->map);
             entry = EntryPointOf(m.get());
         } else {
-            SetLastError(ERROR_BAD_EXE_FORMAT);
+            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": neither an ELF object nor a resource container");
             return nullptr;
         }
         handle = vpr::win::HandleOf(table.Add(std::move(m)));
@@ -376,9 +437,10 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     if (entry && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
         entry(handle, DLL_PROCESS_DETACH, nullptr);
         Unload(table, handle);
-        SetLastError(ERROR_DLL_INIT_FAILED);
+        vpr::win::FailLoad(ERROR_DLL_INIT_FAILED, path + ": its entry point refused to load");
         return nullptr;
     }
+    vpr::win::t_loadFailure.clear();  // modules its entry point loaded may have failed
     return handle;
 }
 

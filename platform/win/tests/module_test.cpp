@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "modules/peer_ids.h"
 #include "vpr/testing/temp_machine.h"
@@ -171,24 +173,74 @@ TEST_F(ModuleTest, GetProcAddressFindsOnlyTheModulesOwnExports) {
     FreeLibrary(a);
 }
 
-TEST_F(ModuleTest, LoadFailuresGiveWindowsErrors) {
+// A module copied onto a machine, into a folder whose name has a blank,
+// loads with the library it needs, which lies only in the platform's folder
+// and which this program does not link; so does a copy on a second machine.
+TEST_F(ModuleTest, AModuleCopiedOntoAMachineLoadsWithTheLibrariesItNeeds) {
+    for (const char* folder : {"C:\\Program Files\\Needy", "C:\\WINDOWS\\SYSTEM"}) {
+        vpr::testing::TempMachine machine;
+        std::string module = std::string(folder) + "\\NEEDY32.DLL";
+        fs::create_directories(machine.HostPath(folder));
+        fs::copy_file(BinFolder() + "/NEEDY32.DLL", machine.HostPath(module));
+        HMODULE m = LoadLibraryA(module.c_str());
+        ASSERT_NE(m, nullptr) << ModuleLoadFailure();
+        EXPECT_EQ(ModuleLoadFailure(), "");
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(m, path, MAX_PATH);
+        EXPECT_STRCASEEQ(path, module.c_str());
+        auto answer = reinterpret_cast<int (*)()>(GetProcAddress(m, "NeedyAnswer"));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(), 43);
+        EXPECT_TRUE(FreeLibrary(m));
+    }
+}
+
+TEST_F(ModuleTest, LoadFailuresGiveWindowsErrorsAndTheLoadersReason) {
     std::ofstream(dir_ / "TEXT.DLL") << "not a module";
     std::string damagedData = Copy("PEERRS32.DLL", "DAMAGED.DLL", 10);
+    // A module whose needed library lies nowhere.
+    std::string orphan = Copy("NEEDY32.DLL", "ORPHAN32.DLL");
+    {
+        std::ifstream in(orphan, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string from = "libpeerneed.so", to = "libpeergone.so";
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
+            bytes.replace(at, from.size(), to);
+        std::ofstream(orphan, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // A module cut short inside its headers and one cut after them.
+    std::string cut = Copy("NEEDY32.DLL", "CUT32.DLL");
+    fs::resize_file(cut, 100);
+    std::string shortened = Copy("NEEDY32.DLL", "SHORT32.DLL");
+    fs::resize_file(shortened, 2000);
     struct Case {
         std::string name;
         DWORD error;
+        std::vector<std::string> reason;  // what the reason holds; nothing: no reason
     } cases[] = {
-        {"NOSUCH32.DLL", ERROR_MOD_NOT_FOUND},
-        {(dir_ / "NOSUCH32.DLL").string(), ERROR_MOD_NOT_FOUND},
-        {(dir_ / "TEXT.DLL").string(), ERROR_BAD_EXE_FORMAT},
-        {damagedData, ERROR_BAD_EXE_FORMAT},
-        {"", ERROR_INVALID_PARAMETER},
+        {"NOSUCH32.DLL", ERROR_MOD_NOT_FOUND, {}},
+        {(dir_ / "NOSUCH32.DLL").string(), ERROR_MOD_NOT_FOUND, {}},
+        {(dir_ / "TEXT.DLL").string(), ERROR_BAD_EXE_FORMAT, {"TEXT.DLL", "neither an ELF object"}},
+        {damagedData, ERROR_BAD_EXE_FORMAT, {"DAMAGED.DLL", "resources are damaged"}},
+        {orphan, ERROR_MOD_NOT_FOUND, {"ORPHAN32.DLL", "libpeergone.so", "cannot open shared object file"}},
+        {cut, ERROR_BAD_EXE_FORMAT, {"CUT32.DLL"}},
+        {shortened, ERROR_BAD_EXE_FORMAT, {"SHORT32.DLL", "cut short"}},
+        {"", ERROR_INVALID_PARAMETER, {}},
     };
     for (const Case& c : cases) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryA(c.name.c_str()), nullptr) << c.name;
         EXPECT_EQ(GetLastError(), c.error) << c.name;
+        std::string reason = ModuleLoadFailure();
+        EXPECT_EQ(reason.empty(), c.reason.empty()) << c.name << ": " << reason;
+        for (const std::string& part : c.reason) EXPECT_NE(reason.find(part), std::string::npos) << reason;
     }
+    // A load that works clears the reason.
+    HMODULE a = LoadLibraryA("PEERA32.DLL");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(ModuleLoadFailure(), "");
+    FreeLibrary(a);
 }
 
 TEST_F(ModuleTest, ModuleFileNames) {

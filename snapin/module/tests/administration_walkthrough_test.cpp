@@ -43,7 +43,7 @@ protected:
     // A program of the build run in the machine's folder; its output.
     std::string Program(const std::string& commandLine) {
         std::string command = "cd " + machine_.root() + " && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
-                              "LD_LIBRARY_PATH=" + Bin() + " " + Bin() + "/" + commandLine + " 2>&1";
+                              Bin() + "/" + commandLine + " 2>&1";
         std::string out;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return "cannot run";

@@ -95,7 +95,7 @@ protected:
     int Run(const std::string& script, const std::string& environment = "KMLANGUAGE=english") {
         std::string file = machine_.root() + "/script.txt";
         std::ofstream(file) << script;
-        std::string command = "cd " + machine_.root() + " && env " + environment + " LD_LIBRARY_PATH=" + Bin() + " " +
+        std::string command = "cd " + machine_.root() + " && env " + environment + " " +
                               machine_.root() + "/c/TOOLS/kmadmin " + file + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;

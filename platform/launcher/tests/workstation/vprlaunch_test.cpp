@@ -55,5 +55,20 @@ TEST_F(VprlaunchTest, APersonSeesWhatWasGrantedRunsItAndIsRefusedTheRest) {
     EXPECT_EQ(Launch("run Editor.acme --replace maybe", &output), 2);
 }
 
+// An installed library that cannot be loaded is told apart from a missing
+// one, with the dynamic loader's reason.
+TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
+    std::string output;
+    ASSERT_EQ(Launch("install", &output), 0) << output;
+    const std::string installed = "C:\\WINDOWS\\SYSTEM32\\KmApp32.dll";
+    std::string host = machine->HostPath(installed);
+    std::filesystem::resize_file(host, 100);  // cut short inside its headers
+    EXPECT_EQ(Launch("folders", &output), 1);
+    EXPECT_EQ(output.rfind("vprlaunch: the launcher library at " + installed + " cannot be loaded: ", 0), 0u)
+        << output;
+    EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << output;  // the loader names the file
+    EXPECT_EQ(output.find("not installed"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace vpr::launcher

@@ -41,7 +41,8 @@ constexpr int IDC_BROWSE_UP = 103;
 struct SnapinModule {
     std::string windowsName;
     HMODULE handle = nullptr;
-    LONG initResult = -1;  // what InitSnapin answered (-1 also when it could not be called)
+    LONG initResult = -1;     // what InitSnapin answered (-1 also when it could not be called)
+    std::string loadFailure;  // why its file could not be loaded; empty when there was none
 };
 
 struct RegisteredClass {

@@ -5,7 +5,13 @@
 // module whose handle serves only the resource functions. Every module file
 // carries its resources in the container of docs/resource_format.md; the
 // program's own file carries one too.
+//
+// A module file may lie in any folder: the platform's libraries that it
+// needs are loaded from the folder the platform itself was loaded from
+// (see docs/architecture.md, "Modules and resources").
 #pragma once
+
+#include <string>
 
 #include "vpr/win/types.h"
 
@@ -57,6 +63,12 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
 }
 
 namespace vpr::win {
+
+// Why the last LoadLibraryA of this thread could not load the module file it
+// found, in the dynamic loader's own words when it was the one to refuse
+// ("...: libfoo.so: cannot open shared object file: ..."); empty when that
+// call succeeded or found no file at all.
+std::string ModuleLoadFailure();
 
 // The module whose file holds the given code or data address (the program,
 // a loaded module or a library linked at start); null when none does.
