@@ -3,7 +3,9 @@
 //
 //   fake_setup prepare   lays down the earlier version that the install
 //                        upgrades (files, values and a shared file's count)
-//   fake_setup           installs: a new folder of files, a changed and a
+//   fake_setup           installs: a new folder of files (its program
+//                        fakeapp.exe is the build's fake_app, which runs), a
+//                        changed and a
 //                        deleted file, a new ini file, a changed win.ini key,
 //                        keys and values of several types (a default value
 //                        too), a changed and a deleted value, SharedDLLs
@@ -39,6 +41,14 @@ std::string SystemDirectory() {
     char directory[MAX_PATH] = "";
     GetSystemDirectoryA(directory, sizeof directory);
     return directory;
+}
+
+// The folder this program lies in, in Windows form: fake_app lies beside it.
+std::string ProgramFolder() {
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string program(path, length < sizeof path ? length : 0);
+    return program.substr(0, program.find_last_of('\\'));
 }
 
 std::string WindowsDirectory() {
@@ -112,7 +122,8 @@ void Install() {
     MakeDirectory("C:\\Program Files");
     MakeDirectory(kInstallDir);
     MakeDirectory(std::string(kInstallDir) + "\\data");
-    WriteFile(std::string(kInstallDir) + "\\fakeapp.exe", "fake application\r\n");
+    std::string program = std::string(kInstallDir) + "\\fakeapp.exe";
+    Check(CopyFileA((ProgramFolder() + "\\fake_app").c_str(), program.c_str(), FALSE), "copy " + program);
     WriteFile(std::string(kInstallDir) + "\\readme.txt", "Fake App 2.0\r\n");
     WriteFile(std::string(kInstallDir) + "\\data\\sample.dat", "sample data\r\n");
     // A changed file and a deleted one.
