@@ -30,7 +30,7 @@ done
 extract() {
     awk -v tmp="$1" '
         /^## Installing the administration module/ { started = 1 }
-        /^#/ { section = $0; sub(/^#+ */, "", section); prose = 1; next }
+        /^#/ { section = $0; sub(/^#+ */, "", section); gsub(/[^A-Za-z0-9 .,:-]/, "", section); prose = 1; next }
         !started { next }
         /^    / && (inblock || prose) {
             if (section != marked) { printf "__section %s\n", section; marked = section }
