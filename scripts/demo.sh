@@ -168,6 +168,7 @@ shortcuts
 explore VPR Explorer
 open ACME
 open jdoe.sales.acme
+wait row The fake application
 list
 open The fake application
 run C:\LOADER.SH /u /s
