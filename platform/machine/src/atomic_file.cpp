@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vpr/machine/kill_point.h"
+
 namespace vpr::machine {
 
 namespace {
@@ -95,6 +97,7 @@ bool AtomicFile::Open() {
 
 bool AtomicFile::Write(std::string_view bytes) {
     if (error_ != 0 || fd_ < 0) return Fail(EBADF);
+    KillPoint(FileStep::Write);
     size_t allowed = static_cast<size_t>(WritableBytes(path_, bytes.size()));
     size_t done = 0;
     while (done < allowed) {
@@ -115,6 +118,7 @@ bool AtomicFile::Commit() {
     fd_ = -1;
     if (::close(fd) != 0) return Fail(errno);
     if (temp_.empty()) return true;  // a device or pipe, written in place
+    KillPoint(FileStep::Rename);
     if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(errno);
     temp_.clear();
     return true;

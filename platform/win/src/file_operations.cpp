@@ -16,6 +16,8 @@
 #include "file_open.h"
 #include "pending_file_operations.h"
 #include "share_table.h"
+#include "vpr/machine/atomic_file.h"
+#include "vpr/machine/kill_point.h"
 #include "vpr/machine/machine.h"
 #include "vpr/win/error.h"
 #include "vpr/win/file.h"
@@ -80,41 +82,48 @@ std::string WithGivenCase(const std::string& host, LPCSTR given) {
     return host.substr(0, slash + 1) + name;
 }
 
-// Copies between two host paths already resolved.
-bool CopyContents(const std::string& from, const std::string& to, DWORD disposition, DWORD attributes) {
-    uint32_t source = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
-    if (source == 0) return false;
-    uint32_t target =
-        vpr::win::OpenResolvedFile(to, GENERIC_WRITE, 0, disposition, attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (target == 0) {
-        DWORD error = GetLastError();
-        _lclose(static_cast<HFILE>(source));
-        SetLastError(error);
-        return false;
-    }
-    auto& table = vpr::win::HandleTable::Instance();
-    auto in = table.GetAs<vpr::win::FileObject>(source);
-    auto out = table.GetAs<vpr::win::FileObject>(target);
-    DWORD error = ERROR_SUCCESS;
+// Writes the bytes of the host file `from` to a temporary file beside `to`
+// and renames it over `to` once whole, with the source's time of last write,
+// mode and stored attribute entry, so that a failure or a kill at any moment
+// leaves the old target as it was. A failed copy removes the temporary file.
+bool CopyWhole(const std::string& from, const struct stat& source, std::optional<DWORD> entry, const std::string& to,
+               bool replacing) {
+    uint32_t input = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    if (input == 0) return false;
+    auto in = vpr::win::HandleTable::Instance().GetAs<vpr::win::FileObject>(input);
+    vpr::machine::AtomicFile out(to);
+    DWORD error = out.Open() ? ERROR_SUCCESS : vpr::win::PathError(out.error(), to);
     static constexpr uint32_t kChunk = 64 * 1024;
     std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte used is read first
-    for (;;) {
-        uint32_t got = 0, put = 0;
+    while (error == ERROR_SUCCESS) {
+        uint32_t got = 0;
         error = in->Read(buffer.get(), kChunk, &got);
         if (error != ERROR_SUCCESS || got == 0) break;
-        error = out->Write(buffer.get(), got, &put);
-        if (error != ERROR_SUCCESS) break;
+        if (!out.Write(std::string_view(buffer.get(), got))) error = vpr::win::ErrorFromErrno(out.error());
     }
-    _lclose(static_cast<HFILE>(source));
-    _lclose(static_cast<HFILE>(target));
-    if (error != ERROR_SUCCESS) {
-        // Leave no half copy behind.
-        ::unlink(to.c_str());
-        AttributeStore::Forget(to);
-        SetLastError(error);
-        return false;
+    _lclose(static_cast<HFILE>(input));
+    if (error == ERROR_SUCCESS) {
+        const std::string temporary = out.temporaryPath();  // Commit forgets it
+        struct timespec times[2] = {source.st_atim, source.st_mtim};
+        ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+        if (AttributeStore::Attributes(entry, source) & FILE_ATTRIBUTE_READONLY) {
+            ::chmod(temporary.c_str(), source.st_mode & 07555);
+        } else if (source.st_mode & 0111) {
+            ::chmod(temporary.c_str(), (source.st_mode & 0777) | S_IWUSR);  // a copied program still runs
+        }
+        if (out.Commit()) {
+            // The copy takes the source's entry; without one it has the default.
+            if (entry) {
+                AttributeStore::Store(to, false, *entry);
+            } else if (replacing) {
+                AttributeStore::Forget(to);
+            }
+            return true;
+        }
+        error = vpr::win::ErrorFromErrno(out.error());
     }
-    return true;
+    SetLastError(error);
+    return false;
 }
 
 }  // namespace
@@ -172,6 +181,7 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     if (!Look(lpFileName, &host, &st)) return FALSE;
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
     if (IsBusy(host, st)) return Fail(ERROR_SHARING_VIOLATION);
+    vpr::machine::KillPoint(vpr::machine::FileStep::Delete);
     if (::unlink(host.c_str()) != 0) return Fail(vpr::win::PathError(errno, host));
     AttributeStore::Forget(host);
     return Succeed();
@@ -196,6 +206,7 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
         }
     }
     if (IsBusy(from, source)) return Fail(ERROR_SHARING_VIOLATION);
+    vpr::machine::KillPoint(vpr::machine::FileStep::Rename);
     if (::rename(from.c_str(), to.c_str()) == 0) {
         AttributeStore::Move(from, to);
         return Succeed();
@@ -208,6 +219,10 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
     if (!CopyFileA(lpExistingFileName, lpNewFileName, !replace)) return FALSE;
     if (!DeleteFileA(lpExistingFileName)) return FALSE;
     return Succeed();
+}
+
+BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName) {
+    return MoveFileNow(lpWrittenFileName, lpTargetFileName, true, false);
 }
 
 }  // namespace vpr::win
@@ -237,22 +252,15 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     if (S_ISDIR(source.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (!vpr::win::ResolveHostPath(lpNewFileName, &to)) return FALSE;
     bool exists = ::stat(to.c_str(), &target) == 0;
-    if (exists && bFailIfExists) return Fail(ERROR_FILE_EXISTS);
-    if (exists && target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-        return Fail(ERROR_SHARING_VIOLATION);
-    std::optional<DWORD> entry = AttributeStore::Entry(from);
-    DWORD attributes = AttributeStore::Attributes(entry, source);
-    // The new file takes the source's attributes, which leaves it the
-    // default entry when the source has none.
-    if (!CopyContents(from, to, CREATE_ALWAYS, attributes)) return FALSE;
-    // The copy keeps the source's time of last write and its stored entry.
-    struct timespec times[2] = {source.st_atim, source.st_mtim};
-    ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-    if (entry) AttributeStore::Store(to, false, *entry);
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        ::chmod(to.c_str(), source.st_mode & 07555);
-    } else if (source.st_mode & 0111) {
-        ::chmod(to.c_str(), (source.st_mode & 0777) | S_IWUSR);  // a copied program still runs
+    if (exists) {
+        if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
+        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) return Fail(ERROR_SHARING_VIOLATION);
+        // What opening the target to write it over would meet.
+        if (S_ISDIR(target.st_mode) || !(target.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+        if (FaultTable::Has(to, FileFault::Busy) ||
+            !vpr::win::ShareTable::Instance().Open({target.st_dev, target.st_ino}, GENERIC_WRITE, 0))
+            return Fail(ERROR_SHARING_VIOLATION);
     }
+    if (!CopyWhole(from, source, AttributeStore::Entry(from), to, exists)) return FALSE;
     return Succeed();
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vpr/machine/kill_point.h"
 #include "vpr/win/error.h"
 #include "vpr/win/file.h"
 
@@ -83,6 +84,7 @@ DWORD HostFile::Read(void* buffer, uint32_t count, uint32_t* done) {
 }
 
 DWORD HostFile::Write(const void* buffer, uint32_t count, uint32_t* done) {
+    vpr::machine::KillPoint(vpr::machine::FileStep::Write);
     std::lock_guard lock(mutex_);
     buffer_.clear();
     const auto* in = static_cast<const uint8_t*>(buffer);

@@ -501,6 +501,48 @@ TEST_F(FileApiTest, MoveAndCopyRespectExistingTargets) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// A copy is written beside its target and renamed over it once whole: one
+// that cannot finish leaves the target exactly as it was and no other file.
+TEST_F(FileApiTest, ACopyThatCannotFinishLeavesTheTargetAsItWas) {
+    const std::string source(200 * 1024, 'n');  // several chunks
+    struct Case {
+        const char* what;
+        const char* old;  // null: no target before
+        uint64_t bytesLeft;
+        bool holdTarget;
+        DWORD error;  // ERROR_SUCCESS: copied
+    } cases[] = {
+        {"new file, full disk", nullptr, 0, false, ERROR_DISK_FULL},
+        {"new file, half the room", nullptr, 100 * 1024, false, ERROR_DISK_FULL},
+        {"old file, full disk", "old", 0, false, ERROR_DISK_FULL},
+        {"old file, room for all but a byte", "old", 200 * 1024 - 1, false, ERROR_DISK_FULL},
+        {"old file held open", "old", 1 << 20, true, ERROR_SHARING_VIOLATION},
+        {"old file, room enough", "old", 200 * 1024, false, ERROR_SUCCESS},
+        {"new file, room enough", nullptr, 200 * 1024, false, ERROR_SUCCESS},
+    };
+    Write("C:\\BIG.DAT", source);
+    fs::create_directories(Host("C:\\Disk"));
+    for (const Case& c : cases) {
+        vpr::win::ClearFileFaults();
+        fs::remove(Host("C:\\Disk\\BIG.DAT"));
+        if (c.old) Write("C:\\Disk\\BIG.DAT", c.old);
+        ASSERT_TRUE(vpr::win::InjectFileFault("C:\\Disk", vpr::win::FileFault::DiskFull, c.bytesLeft));
+        HANDLE held = c.holdTarget ? CreateFileA("C:\\Disk\\BIG.DAT", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                   : INVALID_HANDLE_VALUE;
+        BOOL copied = CopyFileA("C:\\BIG.DAT", "C:\\Disk\\BIG.DAT", FALSE);
+        DWORD error = copied ? ERROR_SUCCESS : GetLastError();
+        if (held != INVALID_HANDLE_VALUE) Close(held);
+        EXPECT_EQ(error, c.error) << c.what;
+        std::string expected = c.error == ERROR_SUCCESS ? source : c.old ? c.old : "";
+        EXPECT_EQ(fs::exists(Host("C:\\Disk\\BIG.DAT")) ? Read("C:\\Disk\\BIG.DAT") : "", expected) << c.what;
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(Host("C:\\Disk"))) left.insert(entry.path().filename());
+        left.erase(".vprattr");
+        EXPECT_EQ(left, (c.old || c.error == ERROR_SUCCESS ? std::set<std::string>{"BIG.DAT"} : std::set<std::string>{}))
+            << c.what;
+    }
+}
+
 TEST_F(FileApiTest, TempFilesAreMadeWithFreeNumbers) {
     char path[MAX_PATH];
     DWORD n = GetTempPathA(sizeof path, path);

@@ -112,6 +112,23 @@ TEST_F(DistributionTest, CopyModesAgainstAnAbsentAnOlderAndANewerTarget) {
     }
 }
 
+// A drive too full for the new file: the launch fails with the disk's
+// error and the workstation keeps its old file whole.
+TEST_F(DistributionTest, AFullDriveFailsTheLaunchAndKeepsTheOldFile) {
+    const std::string fresh(200 * 1024, 'n'), old(50 * 1024, 'o');
+    WriteFile("\\\\SERVER\\APPS\\BIG.DAT", fresh);
+    WriteFile("C:\\APP\\BIG.DAT", old);
+    Files([](HFILE f) { kmapptWriteFileEntry(f, 1, 0x1, "\\\\SERVER\\APPS\\BIG.DAT", "C:\\APP\\BIG.DAT"); });
+    ASSERT_TRUE(vpr::win::InjectFileFault("C:\\APP", vpr::win::FileFault::DiskFull, 100 * 1024));
+    Result result = Process("Tool.acme");
+    vpr::win::ClearFileFaults();
+    EXPECT_EQ(result.result, static_cast<DWORD>(KMAPP_LAUNCH_COPY_FAILED));
+    EXPECT_EQ(result.detail, static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(ReadFile("C:\\APP\\BIG.DAT"), old);
+    for (const auto& entry : fs::directory_iterator(machine->HostPath("C:\\APP")))  // no temporary file stays
+        EXPECT_TRUE(entry.path().filename() == "BIG.DAT" || entry.path().filename() == ".vprattr") << entry.path();
+}
+
 TEST_F(DistributionTest, AskingGivesBothFilesTimesAndSizesAndFollowsTheAnswer) {
     WriteFile("C:\\APP\\NEW.TXT", "older!");
     Files([](HFILE f) { kmapptWriteFileEntry(f, 1, 0x20, "\\\\SERVER\\APPS\\NEW.TXT", "C:\\APP\\NEW.TXT"); });

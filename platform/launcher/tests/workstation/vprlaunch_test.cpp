@@ -9,6 +9,7 @@
 
 #include "workstation_fixture.h"
 #include "vpr/testing/build_folder.h"
+#include "vpr/testing/kill_sweep.h"
 
 namespace vpr::launcher {
 namespace {
@@ -68,6 +69,31 @@ TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
         << output;
     EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << output;  // the loader names the file
     EXPECT_EQ(output.find("not installed"), std::string::npos) << output;
+}
+
+// A launch that distributes a file over an older one, killed before each
+// write and before the rename of its copy: the workstation's file is the old
+// one or the new one, never a cut one.
+TEST_F(VprlaunchTest, ADistributionKilledAtAnyStepLeavesTheOldFileOrTheNew) {
+    App("Big.acme");
+    Associate("jdoe.sales.acme", "Big.acme", KMAPP_ASSOC_LAUNCHER);
+    tree.Set("Big.acme", "App:Flags", {std::to_string(0x1000 | 0x80)});  // distributed at every launch, nothing to start
+    const std::string fresh(300 * 1024, 'n'), old(100 * 1024, 'o');
+    WriteFile("\\\\SERVER\\APPS\\BIG.DAT", fresh);
+    SetTemplate("Big.acme", "App:Copy Files",
+                [](HFILE f) { kmapptWriteFileEntry(f, 1, 0x1, "\\\\SERVER\\APPS\\BIG.DAT", "C:\\APP\\BIG.DAT"); });
+    std::string output;
+    ASSERT_EQ(Launch("install", &output), 0) << output;
+    std::vector<std::string> argv = {vpr::testing::BuildBinFolder() + "/vprlaunch", "run", "Big.acme"};
+    for (const char* kind : {"write", "rename"}) {
+        WriteFile("C:\\APP\\BIG.DAT", old);
+        int killed = vpr::testing::SweepKills(argv, kind, [&](int step) {
+            std::string now = ReadFile("C:\\APP\\BIG.DAT");
+            EXPECT_TRUE(step == 0 ? now == fresh : now == old || now == fresh)
+                << kind << " step " << step << ": " << now.size() << " bytes";
+        });
+        EXPECT_GT(killed, 0) << kind;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ public:
     // Closes the temporary file and renames it over the target.
     bool Commit();
 
+    // The temporary file while it is open (a caller may set its times and
+    // mode before Commit), else empty.
+    const std::string& temporaryPath() const { return temp_; }
+
     // errno of the first failure, 0 while none.
     int error() const { return error_; }
     // "cannot write PATH: why", for the first failure.

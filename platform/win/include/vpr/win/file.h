@@ -174,3 +174,15 @@ BOOL WINAPI GetVolumeInformationA(LPCSTR lpRootPathName, LPSTR lpVolumeNameBuffe
                                   LPDWORD lpFileSystemFlags, LPSTR lpFileSystemNameBuffer,
                                   DWORD nFileSystemNameSize);
 }
+
+namespace vpr::win {
+
+// Puts a file written whole beside its target in the target's place in one
+// rename, over the old file if there is one, so that the target is at every
+// moment the old file or the new one: what MoveFileExA with
+// MOVEFILE_REPLACE_EXISTING does on NT, on every platform of the machine
+// (Windows 95 included), for the programs that write a whole file beside its
+// name. FALSE with the last error set; the written file then stays.
+BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName);
+
+}  // namespace vpr::win
