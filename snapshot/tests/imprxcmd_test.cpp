@@ -10,6 +10,7 @@
 
 #include "imprx_command.h"
 #include "qmtdump/dump_tool.h"
+#include "vpr/testing/kill_sweep.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/clock.h"
 #include "vpr/win/file_fault.h"
@@ -229,6 +230,41 @@ TEST_P(WalkThroughTest, TemplateShowsEveryChangeOfTheInstaller) {
     ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
     ASSERT_EQ(Imprxcmd({"make", "C:\\OUT\\fakeapp.qmt", "C:\\OUT\\FILES", "--name", "Fake App"}), 0) << err_;
     EXPECT_EQ(ReadHostFile(Host("C:\\OUT\\FILES\\filedef.txt")), "1.fil=C:\\FAKEAPP\\added.txt\r\n");
+}
+
+// imprxcmd make killed before each rename and each delete of its run (the
+// last step puts the template in place): the old template or the new one.
+TEST_P(WalkThroughTest, MakeKilledAtAnyStepLeavesTheOldTemplateOrTheNew) {
+    ASSERT_EQ(FakeSetup("prepare"), 0);
+    ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
+    ASSERT_EQ(FakeSetup(), 0);
+    ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    // The pictures, which a finished run removes, are put back for each run.
+    const std::string pictures = Host("C:\\imprix.dir"), kept = machine_.root() + "/pictures";
+    fs::copy(pictures, kept, fs::copy_options::recursive);
+    fs::create_directories(Host("C:\\OUT"));
+    const std::string target = Host("C:\\OUT\\fakeapp.qmt"), old = "an older template";
+    std::vector<std::string> argv = {fs::read_symlink("/proc/self/exe").parent_path().string() + "/imprxcmd",
+                                     "make", "C:\\OUT\\fakeapp.qmt", "C:\\OUT\\FILES", "--name", "Fake App"};
+    auto restorePictures = [&] {
+        fs::remove_all(pictures);
+        fs::copy(kept, pictures, fs::copy_options::recursive);
+    };
+    for (const char* kind : {"rename", "delete"}) {
+        restorePictures();
+        std::ofstream(target, std::ios::binary) << old;
+        std::vector<std::string> found;
+        vpr::testing::SweepKills(argv, kind, [&](int) {
+            found.push_back(ReadHostFile(target));
+            restorePictures();
+        });
+        ASSERT_FALSE(found.empty());
+        const std::string fresh = found.back();  // the run that finished
+        EXPECT_NE(fresh, old) << kind;
+        for (size_t step = 0; step + 1 < found.size(); ++step)
+            EXPECT_TRUE(found[step] == old || found[step].size() == fresh.size())
+                << kind << " step " << step + 1 << ": " << found[step].size() << " bytes";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, WalkThroughTest,

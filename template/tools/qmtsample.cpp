@@ -226,11 +226,16 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 2;
     }
+    // The template is written beside its name and renamed over the old one
+    // once whole: whenever the program stops, the old file or the new one.
+    const std::string written = std::string(argv[1]) + "~";
     HFILE h;
-    LONG result = kmapptCreate(argv[1], &h);
+    LONG result = kmapptCreate(written.c_str(), &h);
     if (result == TEMPLATE_OK) result = WriteSample(h);
-    if (h != HFILE_ERROR) kmapptClose(h);
+    if (h != HFILE_ERROR && kmapptClose(h) != TEMPLATE_OK && result == TEMPLATE_OK) result = TEMPLATE_ERR_WRITE;
+    if (result == TEMPLATE_OK && !vpr::win::ReplaceFileWhole(written.c_str(), argv[1])) result = TEMPLATE_ERR_WRITE;
     if (result != TEMPLATE_OK) {
+        DeleteFileA(written.c_str());
         std::fprintf(stderr, "qmtsample: cannot write %s (%d)\n", argv[1],
                      static_cast<int>(result));
         return 1;

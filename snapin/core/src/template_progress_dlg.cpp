@@ -278,11 +278,8 @@ int CTemplateProgressDlg::ExportObject() {
         KeepFirst(result, TEMPLATE_ERR_WRITE);
         return result;
     }
-    // In place: a rename over the old file where the system has one, else
-    // the old file goes first.
-    if (!MoveFileExA(temporary, m_strTemplatePath, MOVEFILE_REPLACE_EXISTING) &&
-        !(GetLastError() == ERROR_CALL_NOT_IMPLEMENTED && (DeleteFileA(m_strTemplatePath) || GetLastError() == ERROR_FILE_NOT_FOUND) &&
-          MoveFileA(temporary, m_strTemplatePath))) {
+    // In place in one rename over the old file: never a moment without one.
+    if (!vpr::win::ReplaceFileWhole(temporary, m_strTemplatePath)) {
         DeleteFileA(temporary);
         KeepFirst(result, static_cast<int>(GetLastError()) ? -static_cast<int>(GetLastError()) : -1);
     }

@@ -4,6 +4,7 @@
 #include "snapshot/engine/engine_ui.h"
 #include "snapshot/engine/work_directory.h"
 #include "template_run.h"
+#include "vpr/win/file.h"
 
 namespace snapshot {
 
@@ -86,12 +87,6 @@ void WriteTemplate(TemplateRun& run) {
 // The file the template is written into before it takes its name.
 std::string WrittenTemplate(const std::string& templatePath) { return templatePath + "~"; }
 
-// Puts the finished template in place of the file of that name.
-bool ReplaceFile(const std::string& finished, const std::string& target) {
-    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(target.c_str())) return false;
-    return MoveFileA(finished.c_str(), target.c_str()) != FALSE;
-}
-
 LONG MakeTemplate(char drive, const std::string& templatePath, const std::string& newFilesDirectory,
                   IMPRXPROGRESS progress) {
     Settings().failureShown = false;
@@ -123,7 +118,7 @@ LONG MakeTemplate(char drive, const std::string& templatePath, const std::string
     run.sharedDeleted.Close();
     run.iniChanged.Close();
     run.fileDefinitions.Close();
-    if (!whole || !ReplaceFile(written, templatePath)) {
+    if (!whole || !vpr::win::ReplaceFileWhole(written.c_str(), templatePath.c_str())) {
         DeleteFileA(written.c_str());
         return -1;
     }
