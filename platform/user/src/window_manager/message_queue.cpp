@@ -25,15 +25,25 @@ LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 // The one cursor of the screen. Every posted message reads it, so it is one
-// atomic word rather than a lock.
-std::atomic<POINT>& TheCursor() {
-    static std::atomic<POINT> cursor{POINT{0, 0}};
+// lock-free 64-bit word (x in the low half, y in the high) rather than a lock;
+// an atomic of the two-field point would need the run-time library's
+// locked atomics, which not every compiler links by itself.
+std::atomic<uint64_t>& TheCursor() {
+    static std::atomic<uint64_t> cursor{0};
+    static_assert(std::atomic<uint64_t>::is_always_lock_free);
     return cursor;
 }
 
-POINT CursorNow() { return TheCursor().load(std::memory_order_relaxed); }
+POINT CursorNow() {
+    uint64_t word = TheCursor().load(std::memory_order_relaxed);
+    return POINT{static_cast<LONG>(static_cast<uint32_t>(word)), static_cast<LONG>(static_cast<uint32_t>(word >> 32))};
+}
 
-void MoveCursor(POINT to) { TheCursor().store(to, std::memory_order_relaxed); }
+void MoveCursor(POINT to) {
+    uint64_t word = static_cast<uint64_t>(static_cast<uint32_t>(to.x)) |
+                    (static_cast<uint64_t>(static_cast<uint32_t>(to.y)) << 32);
+    TheCursor().store(word, std::memory_order_relaxed);
+}
 
 // The message as taken: synthesized ones carry the cursor position of now,
 // and the thread remembers the position for GetMessagePos.
