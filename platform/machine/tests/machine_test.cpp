@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "vpr/machine/machine.h"
 #include "vpr/testing/build_folder.h"
+#include "vpr/testing/kill_sweep.h"
 
 namespace fs = std::filesystem;
 using vpr::machine::CreateMachine;
@@ -453,6 +455,62 @@ TEST_F(MachineCommandTest, CopyMkdirAndIniInstallOnceAndKeepTheRest) {
     EXPECT_EQ(fs::last_write_time(root + "/c/WINDOWS/kmadmin.ini"), fs::file_time_type{});
     EXPECT_NE(Run("copy --machine " + root + " " + (dir_ / "missing").string() + " 'C:\\X'", &out), 0);
     EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
+}
+
+// A full disk under the machine's drive (a program started with the
+// platform's full-disk variable): the command says so and leaves every file
+// as it was, a new one not made at all.
+TEST_F(MachineCommandTest, CopyAndIniOnAFullDiskSayItAndChangeNothing) {
+    std::string root = (dir_ / "cmd").string();
+    ASSERT_EQ(Run("create " + root), 0);
+    std::ofstream(dir_ / "NEW.DAT") << "new bytes";
+    fs::create_directories(root + "/c/FULL");
+    std::ofstream(root + "/c/FULL/OLD.DAT") << "old bytes";
+    std::ofstream(root + "/c/FULL/OLD.INI") << "[A]\r\nx=1\r\n";
+    struct Case {
+        std::string args;
+        const char* file;        // host path under the machine's c folder
+        const char* before;      // null: absent
+    } cases[] = {
+        {"copy " + (dir_ / "NEW.DAT").string() + " 'C:\\FULL\\NEW.DAT'", "FULL/NEW.DAT", nullptr},
+        {"copy " + (dir_ / "NEW.DAT").string() + " 'C:\\FULL\\OLD.DAT'", "FULL/OLD.DAT", "old bytes"},
+        {"ini 'C:\\FULL\\NEW.INI' Section key value", "FULL/NEW.INI", nullptr},
+        {"ini 'C:\\FULL\\OLD.INI' A y 2", "FULL/OLD.INI", "[A]\r\nx=1\r\n"},
+    };
+    ::setenv("VPR_DISK_FULL", (root + "/c/FULL").c_str(), 1);
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Run(c.args + " --machine " + root, &out), 1) << c.args;
+        EXPECT_NE(out.find("the disk is full (error 112)"), std::string::npos) << c.args << "\n" << out;
+        std::string host = root + "/c/" + c.file;
+        EXPECT_EQ(fs::exists(host), c.before != nullptr) << c.args;
+        if (c.before) EXPECT_EQ(ReadAll(host), c.before) << c.args;
+    }
+    ::unsetenv("VPR_DISK_FULL");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root + "/c/FULL")) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"OLD.DAT", "OLD.INI"}));
+}
+
+// vprmachine copy killed before each of its writes and before its rename:
+// the target is the old file or the new one, never a cut one.
+TEST_F(MachineCommandTest, ACopyKilledAtAnyStepLeavesTheOldFileOrTheNew) {
+    std::string root = (dir_ / "cmd").string();
+    ASSERT_EQ(Run("create " + root), 0);
+    const std::string fresh(300 * 1024, 'n'), old(100 * 1024, 'o');
+    std::ofstream(dir_ / "NEW.DAT") << fresh;
+    std::string target = root + "/c/BIG.DAT";
+    std::vector<std::string> argv = {vpr::testing::BuildBinFolder() + "/vprmachine", "copy", "--machine", root,
+                                     (dir_ / "NEW.DAT").string(), "C:\\BIG.DAT"};
+    for (const char* kind : {"write", "rename"}) {
+        std::ofstream(target) << old;
+        int killed = vpr::testing::SweepKills(argv, kind, [&](int step) {
+            std::string now = ReadAll(target);
+            EXPECT_TRUE(step == 0 ? now == fresh : now == old || now == fresh)
+                << kind << " step " << step << ": " << now.size() << " bytes";
+        });
+        EXPECT_GT(killed, 0) << kind;
+    }
 }
 
 TEST_F(MachineCommandTest, RegExportAndImport) {

@@ -254,6 +254,12 @@ bool ReadHostFile(const std::string& path, std::string* bytes) {
     return !in.bad();
 }
 
+// "the disk is full (error 112)": a Windows error as a person reads it.
+std::string ErrorWords(DWORD error) {
+    std::string words = vpr::win::FileErrorText(error);
+    return words.rfind("error ", 0) == 0 ? words : words + " (error " + std::to_string(error) + ")";
+}
+
 int Copy(std::vector<std::string> args) {
     std::string root, error;
     if (!MachineRoot(&args, &root, &error)) return UsageError(error);
@@ -263,17 +269,13 @@ int Copy(std::vector<std::string> args) {
     std::string wanted, present, host;
     if (!ReadHostFile(args[0], &wanted)) return Fail("cannot read " + args[0]);
     if (vpr::win::ResolveHostPath(target.c_str(), &host) && ReadHostFile(host, &present) && present == wanted) return 0;
-    if (!MakeFolders(WindowsFolder(target))) return Fail("cannot make the folder of " + target);
-    if (!vpr::win::ResolveHostPath(target.c_str(), &host)) return Fail("no such place on the machine: " + target);
-    // A copy beside the target replaces it in one step: never a cut file.
-    std::string temporary = host + ".new";
-    std::error_code failure;
-    std::filesystem::copy_file(args[0], temporary, std::filesystem::copy_options::overwrite_existing, failure);
-    if (!failure) std::filesystem::rename(temporary, host, failure);
-    if (failure) {
-        std::filesystem::remove(temporary);
-        return Fail("cannot copy " + args[0] + " to " + target + ": " + failure.message());
-    }
+    if (!MakeFolders(WindowsFolder(target)))
+        return Fail("cannot make the folder of " + target + ": " + ErrorWords(GetLastError()));
+    // The host file is read through Z:; the copy replaces the target in one
+    // step, never leaving a cut file.
+    std::string source = vpr::win::WindowsPathFromHost(std::filesystem::absolute(args[0]).string());
+    if (!CopyFileA(source.c_str(), target.c_str(), FALSE))
+        return Fail("cannot copy " + args[0] + " to " + target + ": " + ErrorWords(GetLastError()));
     return 0;
 }
 
@@ -297,7 +299,7 @@ int Ini(std::vector<std::string> args) {
                                             static_cast<DWORD>(present.size()), file.c_str());
     if (length == value.size() && value == present.data()) return 0;  // nothing to change
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
-        return Fail("cannot write " + file + " (error " + std::to_string(GetLastError()) + ")");
+        return Fail("cannot write " + file + ": " + ErrorWords(GetLastError()));
     return 0;
 }
 

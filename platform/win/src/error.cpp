@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <string>
 
 #include "vpr/win/error.h"
 
@@ -36,6 +37,21 @@ DWORD ErrorFromErrno(int err) {
         case EIO: return ERROR_GEN_FAILURE;
         case ENOTSUP: return ERROR_NOT_SUPPORTED;
         default: return ERROR_GEN_FAILURE;
+    }
+}
+
+std::string FileErrorText(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return "the file does not exist";
+        case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return "the target exists";
+        case ERROR_ACCESS_DENIED: return "access is denied";
+        case ERROR_SHARING_VIOLATION: return "the file is in use";
+        case ERROR_DIR_NOT_EMPTY: return "the folder is not empty";
+        case ERROR_INVALID_NAME: return "the name is not valid";
+        case ERROR_DISK_FULL: return "the disk is full";
+        default: return "error " + std::to_string(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "fault_table.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "vpr/machine/atomic_file.h"
@@ -16,8 +17,18 @@ struct Fault {
 };
 
 std::mutex g_mutex;
+
+// A program a test starts finds its full disk in its environment.
+std::vector<Fault>* FaultsFromEnvironment() {
+    auto* faults = new std::vector<Fault>;
+    const char* folder = std::getenv(kDiskFullVariable);
+    if (folder != nullptr && folder[0] == '/')
+        faults->push_back({folder, FileFault::DiskFull, std::make_shared<DiskSpace>()});
+    return faults;
+}
+
 std::vector<Fault>& Faults() {
-    static auto* faults = new std::vector<Fault>;
+    static auto* faults = FaultsFromEnvironment();
     return *faults;
 }
 

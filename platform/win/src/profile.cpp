@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vpr/machine/atomic_file.h"
 #include "vpr/machine/ini_text.h"
 #include "vpr/machine/machine.h"
 #include "vpr/win/error.h"
@@ -45,15 +46,32 @@ public:
     ~LockedFile() {
         if (fd_ >= 0) ::close(fd_);
     }
-    // Opens and locks the file; returns errno, 0 when it worked.
+    // Opens and locks the file; returns errno, 0 when it worked. With
+    // O_CREAT, created() tells whether this open made the file. A file that
+    // another process removed while this one waited for the lock (a new
+    // file it could not write) is opened again under its name.
     int Open(const std::string& path, int flags, int lockMode) {
-        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd_ < 0) return errno;
-        while (::flock(fd_, lockMode) != 0) {
-            if (errno != EINTR) return errno;
+        for (;;) {
+            created_ = false;
+            fd_ = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
+            if (fd_ < 0 && errno == ENOENT && (flags & O_CREAT)) {
+                fd_ = ::open(path.c_str(), flags | O_EXCL | O_CLOEXEC, 0666);
+                if (fd_ < 0 && errno == EEXIST) continue;
+                created_ = fd_ >= 0;
+            }
+            if (fd_ < 0) return errno;
+            while (::flock(fd_, lockMode) != 0) {
+                if (errno != EINTR) return errno;
+            }
+            struct stat opened, named;
+            if (::fstat(fd_, &opened) != 0) return errno;
+            if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+                return 0;
+            ::close(fd_);
+            fd_ = -1;
         }
-        return 0;
     }
+    bool created() const { return created_; }
     int Stat(struct stat* st) const { return ::fstat(fd_, st) == 0 ? 0 : errno; }
     int ReadAll(std::string* text) const {
         text->clear();
@@ -68,11 +86,14 @@ public:
             offset += n;
         }
     }
-    // Turns the file's content from `before` into `after`.
-    int Rewrite(const std::string& before, const std::string& after) const {
+    // Turns the file's content from `before` into `after`; a text that
+    // grows takes its room first, so a full disk changes nothing.
+    int Rewrite(const std::string& path, const std::string& before, const std::string& after) const {
         size_t same = 0;
         while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
         if (after.size() > before.size()) {
+            uint64_t growth = after.size() - before.size();
+            if (vpr::machine::WritableBytes(path, growth) < growth) return ENOSPC;
             int err = ::posix_fallocate(fd_, 0, static_cast<off_t>(after.size()));
             if (err != 0) {
                 (void)!::ftruncate(fd_, static_cast<off_t>(before.size()));
@@ -91,6 +112,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool created_ = false;
 };
 
 // The parsed copies of the ini files this process read or wrote, one per
@@ -328,12 +350,14 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
         if (err == 0) {
             if (copy) before = copy->Text();
             edit(*ini);
-            if (ini->Text() != before) err = file.Rewrite(before, ini->Text());
+            if (ini->Text() != before) err = file.Rewrite(host, before, ini->Text());
             if (err == 0) err = file.Stat(&st);
             if (err == 0) ParsedFiles::Instance().Keep(host, st, codePage, std::move(ini));
         }
     }
     if (err != 0) {
+        // A file this call made and could not fill does not stay behind.
+        if (file.created() && file.Stat(&st) == 0 && st.st_size == 0) ::unlink(host.c_str());
         vpr::win::SetLastPathError(err, host);
         return FALSE;
     }

@@ -18,21 +18,6 @@ namespace vpr::win {
 
 namespace {
 
-// Why a file operation failed, in words.
-std::string FileErrorText(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND: return "the file does not exist";
-        case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
-        case ERROR_ALREADY_EXISTS:
-        case ERROR_FILE_EXISTS: return "the target exists";
-        case ERROR_ACCESS_DENIED: return "access is denied";
-        case ERROR_SHARING_VIOLATION: return "the file is in use";
-        case ERROR_DIR_NOT_EMPTY: return "the folder is not empty";
-        case ERROR_INVALID_NAME: return "the name is not valid";
-        default: return "error " + std::to_string(error);
-    }
-}
-
 // NT: the registry list, cleared in the same transaction that reads it.
 bool TakeRegistryList(std::vector<PendingFileOperation>* operations, std::string* error) {
     LONG result = ChangeRegistryValue(HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenameValue,

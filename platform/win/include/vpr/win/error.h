@@ -1,6 +1,8 @@
 // The calling thread's last error code, and the Windows codes the layer sets.
 #pragma once
 
+#include <string>
+
 #include "vpr/win/types.h"
 
 #define ERROR_SUCCESS 0L
@@ -75,6 +77,9 @@ void WINAPI SetLastError(DWORD dwErrCode);
 namespace vpr::win {
 // The one mapping from a host errno value to a Windows error code.
 DWORD ErrorFromErrno(int err);
+// Why a file operation failed, in words ("the disk is full"; "error N" for
+// a code without its own words).
+std::string FileErrorText(DWORD error);
 // Sets the last error from errno (or from the given value) and returns it.
 DWORD SetLastErrorFromErrno(int err);
 }  // namespace vpr::win

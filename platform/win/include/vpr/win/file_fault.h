@@ -17,6 +17,11 @@ namespace vpr::win {
 
 enum class FileFault { Unreadable, Busy, DiskFull };
 
+// A program started with this variable naming a host folder finds the disk
+// beneath it full (DiskFull with no byte left), so that a test can run a
+// program on a full disk.
+constexpr const char* kDiskFullVariable = "VPR_DISK_FULL";
+
 // `name` is resolved as every file call resolves it. False when it cannot be.
 bool InjectFileFault(const char* name, FileFault fault, uint64_t bytesLeft = 0);
 void ClearFileFaults();
