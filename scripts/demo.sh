@@ -64,7 +64,8 @@ run "$bin/fake_setup"
 run "$bin/imprxcmd" after
 run "$bin/imprxcmd" make 'C:\OUT\fakeapp.qmt' 'C:\OUT\FILES' --name "Fake App" \
     --caption "The fake application" --target 'C:\Program Files\Fake App'
-(cd "$work" && "$bin/qmtdump" "$rec/c/OUT/fakeapp.qmt" fakeapp.qxt >>"$work/log.txt" 2>&1) ||
+# qmtdump writes its text beside the machine, on the host: no machine for it.
+(cd "$work" && env -u VPR_MACHINE "$bin/qmtdump" "$rec/c/OUT/fakeapp.qmt" fakeapp.qxt >>"$work/log.txt" 2>&1) ||
     fail "qmtdump could not print the template"
 expect "Target=%TARGET_PATH%\\fakeapp.exe" "$work/fakeapp.qxt"
 expect "Identifier=Wallpaper" "$work/fakeapp.qxt"

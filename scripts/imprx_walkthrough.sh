@@ -65,5 +65,6 @@ VPR_UI_SCRIPT=$work/second.txt "$bin/vprmachine" logon --wait
 
 echo "---- the template ----"
 cd "$work"
-"$bin/qmtdump" "$machine/c/OUT/fakeapp.qmt" "$work/fakeapp.qxt" >/dev/null
+# qmtdump writes its text beside the machine, on the host: no machine for it.
+env -u VPR_MACHINE "$bin/qmtdump" "$machine/c/OUT/fakeapp.qmt" "$work/fakeapp.qxt" >/dev/null
 cat "$work/fakeapp.qxt"

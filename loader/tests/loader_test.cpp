@@ -6,6 +6,7 @@
 
 #include "uninstall.h"
 #include "vpr/shellhost/shell_host.h"
+#include "vpr/win/path.h"
 #include "vpr/win/restart.h"
 
 namespace loader_test {
@@ -118,6 +119,15 @@ const Case kCases[] = {
      },
      1, Lines({std::string(kTargetPathFullName) + " must be present.", kFailed}),
      {{"HKEY_LOCAL_MACHINE\\Network", IDOK}}, false, 0},
+    // Z: is read-only: a Target Path there installs nothing on the host.
+    {"TargetPathOnTheHostDriveInstallsNothingThere", Platform::Win95, "/s",
+     [](LoaderFixture& f) {
+         // The folder that holds the machine's folder lies outside it.
+         std::string windows = vpr::win::WindowsPathFromHost(fs::path(f.Machine().root()).parent_path().string());
+         ASSERT_EQ(RegSetValueA(HKEY_LOCAL_MACHINE, kTargetPathKey, REG_SZ, windows.c_str(), 0), ERROR_SUCCESS);
+     },
+     1, Lines({"Unable to copy KMApp32.dll", "Unable to copy VprExp32.dll", "Unable to copy VprExpRs.dll"}), {}, true,
+     3600},
     {"Nt5IsNotSupported", Platform::NT4, "", [](LoaderFixture& f) { SetFact(f, "version", "5.0.2195"); }, 0, "", {},
      false, 0},
     {"SafeMode", Platform::Win95, "", [](LoaderFixture& f) { SetFact(f, "safemode", "1"); }, -1, "", {}, false, 0},

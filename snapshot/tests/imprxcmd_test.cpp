@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "imprx_command.h"
@@ -196,6 +197,27 @@ TEST_F(ImprxcmdTest, AnUnreadableFileIsLeftOutAndNamed) {
     ASSERT_NE(whole.find(entry), std::string::npos);
     EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), whole.erase(whole.find(entry), entry.size()));
     EXPECT_EQ(ReadHostFile(Host("C:\\OUT\\FILES\\filedef.txt")).find("fake.dat"), std::string::npos);
+}
+
+// Pictures, copies and templates written through host links planted in the
+// machine that lead out of it: nothing outside changes.
+TEST_F(ImprxcmdTest, NothingLandsOutsideTheMachineThroughAHostLink) {
+    const fs::path outside = machine_.root() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    fs::create_directory_symlink(outside, Host("C:\\LINK"));
+    ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
+    std::ofstream(Host("C:\\added.txt")) << "added";
+    ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    EXPECT_NE(Imprxcmd({"make", "C:\\LINK\\t.qmt", "C:\\LINK\\FILES", "--name", "App"}), 0);
+    fs::remove_all(Host("C:\\imprix.dir"));
+    fs::create_directory_symlink(outside, Host("C:\\imprix.dir"));
+    Imprxcmd({"before"});
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(outside)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(ReadHostFile((outside / "keep.txt").string()), "keep");
+    fs::remove_all(outside);
 }
 
 // The road a person walks: before, the installer, after, make.

@@ -7,6 +7,7 @@
 #include "vpr/com/guid.h"
 #include "vpr/locale/locale.h"
 #include "vpr/machine/atomic_file.h"
+#include "vpr/win/error.h"
 #include "vpr/win/path.h"
 
 namespace vpr::com {
@@ -398,8 +399,8 @@ bool ReadShellLinkFile(const std::string& windowsPath, ShellLink* link, std::str
 
 bool WriteShellLinkFile(const std::string& windowsPath, const ShellLink& link, std::string* error) {
     std::string host;
-    if (!vpr::win::ResolveHostPath(windowsPath.c_str(), &host)) {
-        *error = "cannot resolve " + windowsPath;
+    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) {
+        *error = "cannot write " + windowsPath + ": " + vpr::win::FileErrorText(GetLastError());
         return false;
     }
     std::vector<uint8_t> bytes = EncodeShellLink(link);

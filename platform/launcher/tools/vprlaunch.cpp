@@ -14,6 +14,7 @@
 #include "kmapp32.h"
 #include "vpr/locale/locale.h"
 #include "vpr/machine/machine.h"
+#include "vpr/win/path.h"
 #include "windows.h"
 
 namespace {
@@ -245,7 +246,9 @@ KmappApplication* FindRecord(KmappFolder* folders, const std::string& applicatio
 int Install() {
     std::string path = LibraryPath();
     if (path.empty()) return Fail("the machine says nowhere where the launcher library goes");
-    std::string built = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/KMAPP32.DLL";
+    // The build folder lies outside the machine: its Windows name is on Z:.
+    std::string built = vpr::win::WindowsPathFromHost(
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/KMAPP32.DLL");
     if (!CopyFileA(built.c_str(), path.c_str(), FALSE))
         return Fail("cannot copy " + built + " to " + path + " (error " + std::to_string(GetLastError()) + ")");
     std::printf("installed %s\n", path.c_str());

@@ -135,6 +135,8 @@ std::string ApplyValue(Machine* m, const IniText::KeyLine& e) {
             m->userName = v;
         } else if (key == "SAFEMODE") {
             if (!ParseBool(v, &m->safeMode)) return bad("safe mode must be 0 or 1");
+        } else if (key == "HOSTDRIVEWRITABLE") {
+            if (!ParseBool(v, &m->hostDriveWritable)) return bad("host drive writable must be 0 or 1");
         } else if (key == "WINDOWSDIRECTORY") {
             if (!IsWindowsPathOnDrive(v)) return bad("must be a full Windows path such as C:\\WINDOWS");
             m->windowsDirectory = v;
@@ -403,6 +405,7 @@ bool Machine::Save(std::string* error) const {
     set("Machine", "ComputerName", computerName);
     set("Machine", "UserName", userName);
     set("Machine", "SafeMode", safeMode ? "1" : "0");
+    set("Machine", "HostDriveWritable", hostDriveWritable ? "1" : "0");
     set("Machine", "WindowsDirectory", windowsDirectory);
     set("Drives", "Z", "/");
     for (const auto& [letter, folder] : drives)
@@ -526,6 +529,7 @@ bool SetMachineFact(Machine* machine, const std::string& key, const std::string&
         {"SERVICEPACK", {"Machine", "ServicePack"}},   {"CODEPAGE", {"Machine", "CodePage"}},
         {"COMPUTER", {"Machine", "ComputerName"}},     {"USER", {"Machine", "UserName"}},
         {"SAFEMODE", {"Machine", "SafeMode"}},         {"WINDOWS", {"Machine", "WindowsDirectory"}},
+        {"HOSTWRITABLE", {"Machine", "HostDriveWritable"}},
         {"SCREEN.WIDTH", {"Screen", "Width"}},         {"SCREEN.HEIGHT", {"Screen", "Height"}},
         {"SCREEN.ICON", {"Screen", "Icon"}},           {"SCREEN.SMALLICON", {"Screen", "SmallIcon"}},
         {"SCREEN.MENUCHECK", {"Screen", "MenuCheck"}},

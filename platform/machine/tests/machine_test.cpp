@@ -513,6 +513,59 @@ TEST_F(MachineCommandTest, ACopyKilledAtAnyStepLeavesTheOldFileOrTheNew) {
     }
 }
 
+// Names aimed outside the machine, by every way the commands take in: Z:
+// (read-only unless the machine says otherwise), host paths and relative
+// names (read on the machine), and a host link planted in the machine that
+// leads out. Nothing outside changes; a machine that makes Z: writable
+// lets the copy through.
+TEST_F(MachineCommandTest, NothingTheCommandsDoLandsOutsideTheMachine) {
+    std::string root = (dir_ / "cmd").string();
+    ASSERT_EQ(Run("create " + root), 0);
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    fs::create_directory_symlink(outside, root + "/c/LINK");
+    std::ofstream(dir_ / "hi.txt") << "hi";
+    std::ofstream(root + "/c/src.txt") << "src";
+    std::string z = "Z:" + outside.string();
+    for (char& c : z) c = c == '/' ? '\\' : c;
+    const std::string hi = (dir_ / "hi.txt").string();
+    const std::string cases[] = {
+        "copy " + hi + " '" + z + "\\copied.txt'",
+        "copy " + hi + " '" + z + "\\keep.txt'",
+        "copy " + hi + " " + (outside / "copied.txt").string(),
+        "copy " + hi + " '..\\..\\..\\..\\..\\..\\..\\copied.txt'",
+        "copy " + hi + " 'C:\\LINK\\copied.txt'",
+        "copy " + hi + " 'C:\\LINK\\keep.txt'",
+        "mkdir '" + z + "\\made'",
+        "mkdir 'C:\\LINK\\made'",
+        "ini '" + z + "\\made.ini' S K V",
+        "ini 'C:\\LINK\\made.ini' S K V",
+        "ini 'C:\\LINK\\keep.txt' S K V",
+    };
+    for (const std::string& args : cases) {
+        std::string out;
+        Run(args + " --machine " + root, &out);
+    }
+    // Deletes and moves a restart carries out.
+    std::ofstream(root + "/c/WINDOWS/WININIT.INI", std::ios::binary)
+        << "[rename]\r\nNUL=" << z << "\\keep.txt\r\nNUL=C:\\LINK\\keep.txt\r\nC:\\LINK\\moved.txt=C:\\src.txt\r\n"
+        << z << "\\moved.txt=C:\\src.txt\r\n";
+    std::string out;
+    EXPECT_EQ(Run("reboot --machine " + root, &out), 1) << out;
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(outside)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(ReadAll(outside / "keep.txt"), "keep");
+    EXPECT_EQ(ReadAll(root + "/c/copied.txt"), "hi");  // the relative name, from the machine's C: root
+    EXPECT_EQ(ReadAll(root + "/c/src.txt"), "src");
+
+    // Made writable, Z: takes what it is given.
+    ASSERT_EQ(Run("set --machine " + root + " hostwritable 1", &out), 0) << out;
+    ASSERT_EQ(Run("copy --machine " + root + " " + hi + " '" + z + "\\copied.txt'", &out), 0) << out;
+    EXPECT_EQ(ReadAll(outside / "copied.txt"), "hi");
+}
+
 TEST_F(MachineCommandTest, RegExportAndImport) {
     std::string root = (dir_ / "cmd").string();
     std::string out;

@@ -43,6 +43,8 @@ uint32_t OpenResolvedFile(const std::string& host, DWORD access, DWORD share, DW
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
     bool writes = access & GENERIC_WRITE;
     if (disposition == TRUNCATE_EXISTING && !writes) return Fail(ERROR_INVALID_PARAMETER);
+    bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    if ((writes || mayCreate) && !MayChangeHostPath(host)) return 0;
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);
 

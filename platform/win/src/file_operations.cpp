@@ -31,8 +31,10 @@ using vpr::win::FileFault;
 namespace {
 
 // Resolves a name and looks at what it names; false with the last error set.
-bool Look(LPCSTR name, std::string* host, struct stat* st) {
-    if (!vpr::win::ResolveHostPath(name, host)) return false;
+// `change`: the caller is about to change it, which the machine may refuse.
+bool Look(LPCSTR name, std::string* host, struct stat* st, bool change = false) {
+    if (!(change ? vpr::win::ResolveHostPathToChange(name, host) : vpr::win::ResolveHostPath(name, host)))
+        return false;
     if (::stat(host->c_str(), st) != 0) {
         vpr::win::SetLastPathError(errno, *host);
         return false;
@@ -139,7 +141,7 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
 extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     std::string host;
     struct stat st;
-    if (!Look(lpFileName, &host, &st)) return FALSE;
+    if (!Look(lpFileName, &host, &st, true)) return FALSE;
     bool isFolder = S_ISDIR(st.st_mode);
     if (!isFolder) {
         // Read-only of a file is the host mode: no write permission for anyone.
@@ -153,7 +155,7 @@ extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttribu
 
 extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     std::string host;
-    if (!vpr::win::ResolveHostPath(lpPathName, &host)) return FALSE;
+    if (!vpr::win::ResolveHostPathToChange(lpPathName, &host)) return FALSE;
     if (::mkdir(host.c_str(), 0777) != 0) {
         if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
         return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : vpr::win::ErrorFromErrno(errno));
@@ -164,7 +166,7 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES
 extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     std::string host;
     struct stat st;
-    if (!Look(lpPathName, &host, &st)) return FALSE;
+    if (!Look(lpPathName, &host, &st, true)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (!IsEmptyFolder(host)) return Fail(ERROR_DIR_NOT_EMPTY);
@@ -178,7 +180,7 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
 extern "C" BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     std::string host;
     struct stat st;
-    if (!Look(lpFileName, &host, &st)) return FALSE;
+    if (!Look(lpFileName, &host, &st, true)) return FALSE;
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
     if (IsBusy(host, st)) return Fail(ERROR_SHARING_VIOLATION);
     vpr::machine::KillPoint(vpr::machine::FileStep::Delete);
@@ -192,8 +194,8 @@ namespace vpr::win {
 BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, bool copyAllowed) {
     std::string from, to;
     struct stat source, target;
-    if (!Look(lpExistingFileName, &from, &source)) return FALSE;
-    if (!ResolveHostPath(lpNewFileName, &to)) return FALSE;
+    if (!Look(lpExistingFileName, &from, &source, true)) return FALSE;
+    if (!ResolveHostPathToChange(lpNewFileName, &to)) return FALSE;
     if (::lstat(to.c_str(), &target) == 0) {
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
             to = WithGivenCase(to, lpNewFileName);  // the same file under another case
@@ -250,7 +252,7 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     struct stat source, target;
     if (!Look(lpExistingFileName, &from, &source)) return FALSE;
     if (S_ISDIR(source.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!vpr::win::ResolveHostPath(lpNewFileName, &to)) return FALSE;
+    if (!vpr::win::ResolveHostPathToChange(lpNewFileName, &to)) return FALSE;
     bool exists = ::stat(to.c_str(), &target) == 0;
     if (exists) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);

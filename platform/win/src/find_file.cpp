@@ -216,7 +216,7 @@ bool List(LPCSTR pattern, std::vector<WIN32_FIND_DATAA>* entries) {
     SplitLastComponent(pattern, &folder, &mask);
     if (folder.empty()) folder = ".";
     ResolvedPath path;
-    if (!ResolvePath(folder.c_str(), &path)) return false;
+    if (!ResolvePath(folder.c_str(), &path) || !MayListHostPath(path.host)) return false;
     struct stat st;
     if (::stat(path.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);

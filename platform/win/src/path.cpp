@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +42,9 @@ bool HasDriveLetter(const char* name) {
 bool IsUncName(const char* name) { return IsSlash(name[0]) && IsSlash(name[1]); }
 
 char UpperAscii(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string NormalHostPath(const std::string& hostPath);
+std::string MachineFolderOf(const std::string& host);
 
 // Components of a Windows path split at single-byte separators, stepping
 // whole characters so that a double-byte character ending in 0x5C stays whole.
@@ -116,15 +121,26 @@ CurrentDirectoryState& CurrentDirectoryData() {
     return *state;
 }
 
-// The current directory starts as the host's, in Windows form, and starts
+// Where a process starts: in the host's working folder, which its parent
+// left it in, when that lies in the machine's folder; anywhere else, where
+// no relative name of the machine may lead, at the root of the Windows
+// folder's drive.
+std::string InitialCurrentDirectory() {
+    char cwd[4096];
+    std::string here = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+    auto machine = CurrentMachine();
+    if (!machine || MachineFolderOf(NormalHostPath(here)) != "/") return WindowsPathFromHost(here);
+    return machine->windowsDirectory.substr(0, 2) + "\\";
+}
+
+// The current directory starts as InitialCurrentDirectory says, and starts
 // again whenever the process moves to another machine.
 std::string CurrentDirectory() {
     auto& s = CurrentDirectoryData();
     unsigned long generation = vpr::machine::MachineGeneration();
     std::lock_guard lock(s.mutex);
     if (s.generation != generation || s.windows.empty()) {
-        char cwd[4096];
-        s.windows = WindowsPathFromHost(::getcwd(cwd, sizeof cwd) ? cwd : "/");
+        s.windows = InitialCurrentDirectory();
         s.generation = generation;
     }
     return s.windows;
@@ -176,10 +192,30 @@ bool ParseWindowsName(const std::string& name, WindowsPath* path) {
     return true;
 }
 
-// A name the host path of which is the name itself.
+// A name the host path of which is the name itself. Without a machine,
+// every name but a Windows one. With one, a host path ("/..." without a
+// backslash) of a place in the machine's folder (its root, drives and
+// shares), or of a file or folder that exists elsewhere on the host (a
+// program or module of the build, which Z: keeps read-only), so that callers
+// and tests may name them by their host paths; any other name is read as
+// Windows reads it ("/x" is rooted on the current drive), so that nothing
+// new lands in the host's folders by a name of that form.
 bool IsHostForm(const char* name, bool haveMachine) {
     if (!haveMachine) return !HasDriveLetter(name) && !IsUncName(name);
-    return name[0] == '/' && name[1] != '/' && std::strchr(name, '\\') == nullptr;
+    if (name[0] != '/' || name[1] == '/' || std::strchr(name, '\\') != nullptr) return false;
+    struct stat st;
+    return MachineFolderOf(NormalHostPath(name)) != "/" || ::lstat(name, &st) == 0;
+}
+
+// Device names, which Windows never takes for files, with or without an
+// extension ("NUL", "con.txt", "COM1").
+bool IsDeviceName(const std::string& component) {
+    std::string base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = UpperAscii(c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
 bool ValidComponent(const std::string& part) {
@@ -234,6 +270,51 @@ bool IsUnder(const std::string& host, const std::string& folder) {
            (host.size() == folder.size() || host[folder.size()] == '/');
 }
 
+// The drive ("C:") or share ("\\SERVER\SHARE") whose host folder holds a
+// normal host path (the deepest), and that folder: Z: and "/" when no drive
+// of the machine holds it.
+void DriveOfHostPath(const std::string& host, std::string* prefix, std::string* folder) {
+    *prefix = "Z:";
+    *folder = "/";
+    auto machine = CurrentMachine();
+    if (!machine) return;
+    auto consider = [&](const std::string& root, const std::string& candidate) {
+        std::string normal = NormalHostPath(candidate);
+        if (IsUnder(host, normal) && (*folder == "/" || normal.size() > folder->size())) {
+            *prefix = root;
+            *folder = normal;
+        }
+    };
+    for (const auto& [letter, drive] : machine->drives) consider(std::string(1, letter) + ":", drive);
+    for (const auto& [share, shareFolder] : machine->uncShares) consider(share, shareFolder);
+}
+
+// The folder of the machine that holds a normal host path: its drive's or
+// share's, else the machine's own folder (the root, which holds the drives);
+// "/" for the rest of the host, which the machine reaches only through Z:.
+std::string MachineFolderOf(const std::string& host) {
+    std::string prefix, folder;
+    DriveOfHostPath(host, &prefix, &folder);
+    if (folder != "/") return folder;
+    auto machine = CurrentMachine();
+    if (machine && IsUnder(host, NormalHostPath(machine->root))) return NormalHostPath(machine->root);
+    return "/";
+}
+
+// The place a host path names on the disk: the links of its existing part
+// followed, the rest as written.
+std::string RealPlace(const std::string& host) {
+    std::string existing = host, rest;
+    for (;;) {
+        char real[PATH_MAX];
+        if (::realpath(existing.c_str(), real) != nullptr) return std::string(real) + rest;
+        size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos || existing == "/") return host;
+        rest = existing.substr(slash) + rest;
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+}
+
 void ReportBrokenMachineOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -285,7 +366,7 @@ bool ResolvePath(const char* name, ResolvedPath* resolved) {
         return false;
     }
     for (const auto& component : path.components) {
-        if (!ValidComponent(component)) {
+        if (!ValidComponent(component) || IsDeviceName(component)) {
             SetLastError(ERROR_INVALID_NAME);
             return false;
         }
@@ -343,19 +424,8 @@ DWORD SetLastPathError(int err, const std::string& hostPath) {
 
 std::string WindowsPathFromHost(const std::string& hostPath) {
     std::string host = NormalHostPath(hostPath);
-    std::string prefix = "Z:";
-    std::string folder = "/";
-    if (auto machine = CurrentMachine()) {
-        auto consider = [&](const std::string& root, const std::string& candidate) {
-            std::string normal = NormalHostPath(candidate);
-            if (IsUnder(host, normal) && (folder == "/" || normal.size() > folder.size())) {
-                prefix = root;
-                folder = normal;
-            }
-        };
-        for (const auto& [letter, drive] : machine->drives) consider(std::string(1, letter) + ":", drive);
-        for (const auto& [share, shareFolder] : machine->uncShares) consider(share, shareFolder);
-    }
+    std::string prefix, folder;
+    DriveOfHostPath(host, &prefix, &folder);
     std::string rest = folder == "/" ? host.substr(1) : host.substr(std::min(host.size(), folder.size() + 1));
     std::string windows = prefix;
     if (!rest.empty() || prefix.size() == 2) windows += "\\";
@@ -385,6 +455,42 @@ void SplitLastComponent(const std::string& path, std::string* folder, std::strin
 }
 
 bool SameFileName(const std::string& a, const std::string& b) { return vpr::machine::SameNoCase(a, b, CodePage()); }
+
+// ---- What the machine lets a program do with a place -------------------
+
+namespace {
+
+bool Refused() {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
+// True when the place `host` names, links followed, lies in its drive's host
+// folder (Z:, the whole host, holds every place).
+bool StaysOnItsDrive(const std::string& host, const std::string& driveFolder) {
+    return driveFolder == "/" || IsUnder(RealPlace(host), RealPlace(driveFolder));
+}
+
+}  // namespace
+
+bool MayChangeHostPath(const std::string& hostPath) {
+    auto machine = CurrentMachine();
+    if (!machine) return true;
+    std::string host = NormalHostPath(hostPath);
+    std::string folder = MachineFolderOf(host);
+    if (folder == "/" && !machine->hostDriveWritable) return Refused();
+    return StaysOnItsDrive(host, folder) || Refused();
+}
+
+bool MayListHostPath(const std::string& hostPath) {
+    if (!CurrentMachine()) return true;
+    std::string host = NormalHostPath(hostPath);
+    return StaysOnItsDrive(host, MachineFolderOf(host)) || Refused();
+}
+
+bool ResolveHostPathToChange(const char* name, std::string* hostPath) {
+    return ResolveHostPath(name, hostPath) && MayChangeHostPath(*hostPath);
+}
 
 }  // namespace vpr::win
 

@@ -16,6 +16,7 @@
 #include "vpr/machine/machine.h"
 #include "vpr/win/clock.h"
 #include "vpr/win/error.h"
+#include "vpr/win/file.h"
 #include "vpr/win/path.h"
 #include "vpr/win/process.h"
 #include "vpr/win/registry.h"
@@ -124,6 +125,16 @@ std::shared_ptr<ProcessObject> Spawn(const std::string& program, bool search, st
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<char*> env = environment ? EnvironmentFromBlock(environment) : std::vector<char*>{};
+
+    // Unless told another, a program starts in its parent's current
+    // directory on the machine, not in the host's working folder.
+    char current[MAX_PATH];
+    struct stat currentSt;
+    if (hostDirectory.empty() && vpr::machine::CurrentMachine() &&
+        GetCurrentDirectoryA(sizeof current, current) < sizeof current &&
+        ResolveHostPath(current, &hostDirectory) &&
+        (::stat(hostDirectory.c_str(), &currentSt) != 0 || !S_ISDIR(currentSt.st_mode)))
+        hostDirectory.clear();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

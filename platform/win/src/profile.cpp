@@ -326,7 +326,7 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
     std::string host;
     unsigned codePage = 65001;
     bool lasting = false;
-    if (!ProfileHostPath(fileName, &host, &codePage, &lasting)) return FALSE;
+    if (!ProfileHostPath(fileName, &host, &codePage, &lasting) || !vpr::win::MayChangeHostPath(host)) return FALSE;
     LockedFile file;
     int err = file.Open(host, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
     if (err == ENOENT && !create) {

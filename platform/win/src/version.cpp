@@ -360,7 +360,8 @@ extern "C" DWORD WINAPI VerInstallFileA(DWORD uFlags, LPCSTR szSrcFileName, LPCS
 
     std::string sourceHost, destFolderHost, destHost, currentHost;
     if (!Exists(source, &sourceHost)) return VIF_CANNOTREADSRC;
-    if (!ResolveHostPath(destDir.c_str(), &destFolderHost) || !ResolveHostPath(dest.c_str(), &destHost))
+    if (!ResolveHostPath(destDir.c_str(), &destFolderHost) || !ResolveHostPath(dest.c_str(), &destHost) ||
+        !MayChangeHostPath(destFolderHost) || !MayChangeHostPath(destHost))
         return VIF_CANNOTCREATE;
     bool hasCurrent = Exists(current, &currentHost);
 

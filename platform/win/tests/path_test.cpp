@@ -82,8 +82,21 @@ TEST_F(PathTest, WindowsNamesMapThroughTheDriveTable) {
         {"\\program files", "c/Program Files", 0},
         {"c:Fonts", "c/WINDOWS/Fonts", 0},
         {"D:data", "d/Data", 0},
-        // A host path stays as it stands.
+        // A host path in the machine's folder, or of a place that exists on
+        // the host, stays as it stands; any other is read as Windows reads
+        // it, rooted on the current drive.
+        {root_ + "/c/WINDOWS/new.ini", root_ + "/c/WINDOWS/new.ini", 0},
+        {root_ + "/machine.ini", root_ + "/machine.ini", 0},
         {"/etc/hostname", "/etc/hostname", 0},
+        {"/etc/no such folder/new.txt", "c/etc/no such folder/new.txt", 0},
+        // Devices are no files, whatever their extension.
+        {"C:\\NUL", "", ERROR_INVALID_NAME},
+        {"con.txt", "", ERROR_INVALID_NAME},
+        {"C:\\WINDOWS\\com1", "", ERROR_INVALID_NAME},
+        {"C:\\Lpt9.log", "", ERROR_INVALID_NAME},
+        {"C:\\AUX\\x.txt", "", ERROR_INVALID_NAME},
+        {"C:\\console.txt", "c/console.txt", 0},
+        {"C:\\COM10", "c/COM10", 0},
         {"\\\\other\\share\\x", "", ERROR_BAD_NETPATH},
         {"\\\\server", "", ERROR_INVALID_NAME},
         {"Q:\\x", "", ERROR_PATH_NOT_FOUND},
@@ -149,11 +162,11 @@ TEST_F(PathTest, HostPathsMapBackToWindowsNames) {
 }
 
 TEST_F(PathTest, FullPathNameAndCurrentDirectoryFollowWindowsBufferRules) {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    // The host's working folder lies outside the machine: a process starts
+    // at the root of its system drive.
     char buffer[MAX_PATH];
     DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-    EXPECT_EQ(std::string(buffer, n), vpr::win::WindowsPathFromHost(cwd));
+    EXPECT_EQ(std::string(buffer, n), "C:\\");
 
     ASSERT_TRUE(SetCurrentDirectoryA("c:\\windows\\system\\"));
     EXPECT_EQ(GetCurrentDirectoryA(sizeof buffer, buffer), 17u);
@@ -183,15 +196,13 @@ TEST_F(PathTest, FullPathNameAndCurrentDirectoryFollowWindowsBufferRules) {
     EXPECT_STREQ(buffer, "C:\\windows\\system");
 }
 
-TEST_F(PathTest, ANewMachineStartsAgainFromTheHostDirectory) {
+TEST_F(PathTest, ANewMachineStartsAgainAtTheRootOfItsSystemDrive) {
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS"));
     char buffer[MAX_PATH];
     {
         TempMachine other;
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         GetCurrentDirectoryA(sizeof buffer, buffer);
-        EXPECT_EQ(std::string(buffer), vpr::win::WindowsPathFromHost(cwd));
+        EXPECT_STREQ(buffer, "C:\\");
     }
 }
 

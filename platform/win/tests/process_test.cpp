@@ -123,6 +123,21 @@ TEST_F(ProcessTest, ProgramGetsItsWindowsCommandLineFolderAndEnvironment) {
     EXPECT_EQ(ReadJournal().back(), (Journal::value_type{"start", commandLine}));
 }
 
+// Told no folder, a program starts in its parent's current directory on the
+// machine, not in the host's working folder.
+TEST_F(ProcessTest, AProgramStartsInItsParentsCurrentDirectory) {
+    std::string report = Host("C:\\REPORT.TXT");
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS\\SYSTEM"));
+    bool started = false;
+    EXPECT_EQ(Run("\"" + vpr::win::WindowsPathFromHost(Helper()) + "\" report " + report, &started), 0u);
+    ASSERT_TRUE(started);
+    std::ifstream in(report);
+    std::string line, folder;
+    std::getline(in, line);
+    std::getline(in, folder);
+    EXPECT_EQ(folder, Host("C:\\WINDOWS\\SYSTEM"));
+}
+
 TEST_F(ProcessTest, ScriptUnderAWindowsPathRunsAndItsExitCodeIsRead) {
     WriteFile("C:\\RUN.SH", "#!/bin/sh\nexit 5\n", 0755);
     bool started = false;

@@ -16,8 +16,7 @@
 // The records of a template written by the template library: what a test
 // expects a page to save.
 inline Records ExpectedRecords(const std::function<void(HFILE)>& write) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("dist_expected_" + std::to_string(::getpid()) + ".qmt")).string();
+    std::string path = ScratchPath("dist_expected");
     HFILE file = HFILE_ERROR;
     kmapptCreate(path.c_str(), &file);
     if (write) write(file);

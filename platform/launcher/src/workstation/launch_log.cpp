@@ -20,7 +20,7 @@ namespace {
 // never mix.
 void AppendLine(const std::string& windowsPath, const std::string& line) {
     std::string host;
-    if (!vpr::win::ResolveHostPath(windowsPath.c_str(), &host)) return;
+    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) return;
     int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (fd < 0) return;
     ssize_t written = ::write(fd, line.data(), line.size());

@@ -28,7 +28,7 @@ bool ReadTextLines(const std::string& windowsPath, std::vector<std::string>* lin
 
 bool WriteTextLines(const std::string& windowsPath, const std::vector<std::string>& lines) {
     std::string host;
-    if (!vpr::win::ResolveHostPath(windowsPath.c_str(), &host)) return false;
+    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) return false;
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     vpr::machine::AtomicFile file(host);

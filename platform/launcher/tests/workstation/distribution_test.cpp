@@ -1,6 +1,10 @@
 // What a launch distributes: files and directories, INI, registry and text
 // file settings, each entry kind and flag against the machine's real state.
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,53 @@ TEST_F(DistributionTest, AFullDriveFailsTheLaunchAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile("C:\\APP\\BIG.DAT"), old);
     for (const auto& entry : fs::directory_iterator(machine->HostPath("C:\\APP")))  // no temporary file stays
         EXPECT_TRUE(entry.path().filename() == "BIG.DAT" || entry.path().filename() == ".vprattr") << entry.path();
+}
+
+// A template, which travels from administrators to every workstation, whose
+// entries name places outside the machine: through Z:, through a host link
+// planted in the machine, or as host paths and relative names (both read on
+// the machine). Whatever each entry family does, nothing outside changes.
+TEST_F(DistributionTest, NoEntryOfATemplateChangesAnythingOutsideTheMachine) {
+    std::string pattern = (fs::temp_directory_path() / "vpr-outside-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path outside = pattern;
+    fs::create_directory(outside / "emptydir");
+    std::ofstream(outside / "keep.txt") << "keep";
+    fs::create_directory_symlink(outside, machine->HostPath("C:\\LINK"));
+    std::string z = "Z:" + outside.string();
+    for (char& c : z) c = c == '/' ? '\\' : c;
+    const char* families[] = {"App:Copy Files", "App:INI Settings", "App:Text Files", "App:Program Groups"};
+    struct Entry {
+        const char* family;
+        std::function<void(HFILE, const std::string&)> write;
+    } entries[] = {
+        {"App:Copy Files", [](HFILE f, const std::string& t) {
+             kmapptWriteFileEntry(f, 1, 0x1, "\\\\SERVER\\APPS\\NEW.TXT", (t + "\\copied.txt").c_str()); }},
+        {"App:Copy Files", [](HFILE f, const std::string& t) {
+             kmapptWriteFileEntry(f, 1, 0x1, "\\\\SERVER\\APPS\\NEW.TXT", (t + "\\keep.txt").c_str()); }},
+        {"App:Copy Files", [](HFILE f, const std::string& t) { kmapptWriteFileEntry(f, 2, 0, (t + "\\keep.txt").c_str(), ""); }},
+        {"App:Copy Files", [](HFILE f, const std::string& t) { kmapptWriteDirEntry(f, 1, 0, (t + "\\made").c_str()); }},
+        {"App:Copy Files", [](HFILE f, const std::string& t) { kmapptWriteDirEntry(f, 2, 0, (t + "\\emptydir").c_str()); }},
+        {"App:INI Settings", [](HFILE f, const std::string& t) {
+             kmapptWriteIdentEntry(f, 1, 0, (t + "\\made.ini").c_str(), "S", "K", "V"); }},
+        {"App:Text Files", [](HFILE f, const std::string& t) {
+             kmapptWriteTextAddEntry(f, 1, (t + "\\keep.txt").c_str(), "added"); }},
+        {"App:Program Groups", [](HFILE f, const std::string& t) {
+             kmapptWriteUserIconEntry(f, 3, (t + "\\made.lnk").c_str(), "", "C:\\APPS\\TOOL.EXE", "", "", "", 0, 0, 0, 0); }},
+    };
+    for (const std::string& target : {z, std::string("C:\\LINK"), outside.string(), std::string("..\\..\\..\\..\\..\\..\\..")}) {
+        for (const Entry& entry : entries) {
+            for (const char* family : families) SetTemplate("Tool.acme", family, [](HFILE) {});
+            SetTemplate("Tool.acme", entry.family, [&](HFILE f) { entry.write(f, target); });
+            Run();
+            std::set<std::string> left;
+            for (const auto& found : fs::directory_iterator(outside)) left.insert(found.path().filename());
+            EXPECT_EQ(left, (std::set<std::string>{"emptydir", "keep.txt"})) << target;
+            EXPECT_EQ(ReadFile("C:\\LINK\\keep.txt"), "keep") << target;
+        }
+    }
+    fs::remove(machine->HostPath("C:\\LINK"));
+    fs::remove_all(outside);
 }
 
 TEST_F(DistributionTest, AskingGivesBothFilesTimesAndSizesAndFollowsTheAnswer) {

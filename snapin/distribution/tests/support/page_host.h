@@ -19,6 +19,7 @@
 #include "template/template_library.h"
 #include "vpr/adminhost/admin_host.h"
 #include "vpr/directory/faults.h"
+#include "vpr/machine/machine.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/testing/temp_tree.h"
 #include "vpr/user/ui_driver.h"
@@ -48,10 +49,17 @@ public:
     static inline CTestApplication* s_bound = nullptr;
 };
 
+// A scratch file of this process: in the current machine's folder, where
+// the machine lets a test write, else in the temporary folder.
+inline std::string ScratchPath(const std::string& stem) {
+    auto machine = vpr::machine::CurrentMachine();
+    std::filesystem::path folder = machine ? std::filesystem::path(machine->root) : std::filesystem::temp_directory_path();
+    return (folder / (stem + "_" + std::to_string(::getpid()) + ".qmt")).string();
+}
+
 // A template written by the template library, as bytes.
 inline std::string TemplateBytes(const std::function<void(HFILE)>& write) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("dist_template_" + std::to_string(::getpid()) + ".qmt")).string();
+    std::string path = ScratchPath("dist_template");
     HFILE file = HFILE_ERROR;
     kmapptCreate(path.c_str(), &file);
     if (write) write(file);

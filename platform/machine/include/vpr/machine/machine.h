@@ -43,6 +43,9 @@ public:
     std::string computerName = "WORKSTATION";
     std::string userName = "USER";
     bool safeMode = false;
+    // Whether Z:, the host's "/", may be changed through the machine
+    // (creating, writing, renaming, deleting); read-only unless set.
+    bool hostDriveWritable = false;
     // Windows path of the Windows folder; the system folder lies beneath it.
     std::string windowsDirectory = "C:\\WINDOWS";
     ScreenMetrics screen;
@@ -143,7 +146,7 @@ void AddMachineSeeder(MachineSeeder seeder);
 
 // Changes one fact of `machine` as `vprmachine set` does (the caller saves).
 // Keys: platform, version, servicepack, codepage, computer, user, safemode,
-// windows, screen.width|height|icon|smallicon|menucheck, drive.X (an empty
+// hostwritable (Z: writable, 0 or 1), windows, screen.width|height|icon|smallicon|menucheck, drive.X (an empty
 // value removes the drive), unc.\\SERVER\SHARE, tree.NAME.store|user|authenticated.
 bool SetMachineFact(Machine* machine, const std::string& key, const std::string& value,
                     std::string* error);

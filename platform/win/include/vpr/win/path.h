@@ -2,12 +2,18 @@
 //
 // How a name is read:
 //  - With a machine (VPR_MACHINE or a machine made current): a name that
-//    starts with a single "/" and holds no backslash is a host path, taken as
-//    it stands (it is also Z:\... on the machine). Every other name is a
+//    starts with a single "/", holds no backslash and lies in the machine's
+//    folder (its root, or a drive's or share's host folder) or names a place
+//    that exists elsewhere on the host is a host path, taken as it stands
+//    (the machine's files, and the build's programs, by their host paths). Every other name is a
 //    Windows name: "X:\..." through the drive table (Z: is the host's "/"),
-//    "\\SERVER\SHARE\..." through the machine's [UNC] table, "\..." from the
-//    root of the current drive, "X:name" and plain names relative to the
-//    process's current directory. Both slash kinds separate components; "."
+//    "\\SERVER\SHARE\..." through the machine's [UNC] table, "\..." and
+//    "/..." from the root of the current drive, "X:name" and plain names
+//    relative to the process's current directory, which starts in the host's
+//    working folder only when that lies on a drive of the machine other than
+//    Z:, else at the root of the Windows folder's drive.
+//    Device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension)
+//    are refused as components (ERROR_INVALID_NAME). Both slash kinds separate components; "."
 //    and ".." fold lexically; trailing dots and spaces of a component are
 //    dropped. Each existing component is matched on disk without regard to
 //    case (the exact name first, else the first match in byte order); the
@@ -34,6 +40,18 @@ struct ResolvedPath {
 // unknown share, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE).
 bool ResolvePath(const char* name, ResolvedPath* resolved);
 bool ResolveHostPath(const char* name, std::string* hostPath);
+
+// What the machine lets a program do with a resolved place, each false with
+// ERROR_ACCESS_DENIED when it refuses (always true without a machine):
+// creating, writing, renaming or deleting is refused on Z: (the host's "/"
+// outside the machine's folder) while the machine keeps it read-only, and
+// anywhere that host links lead outside the host folder of the place's
+// drive or share (or of the machine, for a place in its root); listing is refused only for
+// the latter. Reading through links stays allowed.
+bool MayChangeHostPath(const std::string& hostPath);
+bool MayListHostPath(const std::string& hostPath);
+// ResolveHostPath, then MayChangeHostPath: for a place about to be changed.
+bool ResolveHostPathToChange(const char* name, std::string* hostPath);
 
 // The Windows error for a failed host call on a resolved path: a missing
 // name in a missing folder is ERROR_PATH_NOT_FOUND, as on Windows.
