@@ -35,6 +35,11 @@ bin="$here/build/release/bin"
 [ -x "$bin/kmadmin" ] || { echo "demo: the release tree is not built (run without --no-build)" >&2; exit 1; }
 
 work="${1:-$(mktemp -d /tmp/vpr-demo.XXXXXX)}"
+# A folder given is made anew, so it must be new, empty or an earlier demo's.
+if [ -n "$(ls -A "$work" 2>/dev/null)" ] && [ ! -f "$work/log.txt" ]; then
+    echo "demo: $work holds files of its own; name a new folder" >&2
+    exit 2
+fi
 rm -rf "$work" && mkdir -p "$work" && work="$(cd "$work" && pwd)"
 echo "The demo's files: $work"
 
@@ -47,7 +52,7 @@ run() {
     "$@" >>"$work/log.txt" 2>&1 || status=$?
     [ $status -eq 0 ] || fail "$(basename "$1") ${*:2} exited with $status"
 }
-# Shows a line of evidence and checks it is there.
+# Shows a line of evidence.
 show() { echo "   $1"; }
 expect() { # TEXT FILE: the file holds the text
     grep -qF -- "$1" "$2" 2>/dev/null || fail "expected \"$1\" in $2"
