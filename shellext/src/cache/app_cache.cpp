@@ -208,7 +208,7 @@ BOOL CAppCache::RunCycle(DWORD* waitTime) {
             CString tree = trees[i].Left(trees[i].GetLength() - 1);
             DIR_CONTEXT context = m_pLibrary->AllocContext(tree);
             if (m_pLibrary->ReadNRDFolders(context, tree)) read = TRUE;
-            if (context != CACHE_NO_CONTEXT) m_pLibrary->FreeContext(context);
+            if (context != kNoContext) m_pLibrary->FreeContext(context);
         }
         m_bNRDRead = read;
     }
@@ -255,7 +255,7 @@ void CAppCache::ReadConfig() {
     BYTE config[KMAPP_CONFIG_SIZE] = {};
     DIR_CONTEXT context = m_pLibrary->AllocContext(nullptr);
     m_pLibrary->ReadLauncherConfig(context, config);
-    if (context != CACHE_NO_CONTEXT) m_pLibrary->FreeContext(context);
+    if (context != kNoContext) m_pLibrary->FreeContext(context);
     CCacheLock::Scope scope(m_lock);
     std::memcpy(m_config, config, sizeof config);
 }
@@ -267,7 +267,7 @@ void CAppCache::WriteNRDFolders() {
         CString tree = trees[i].Left(trees[i].GetLength() - 1);
         DIR_CONTEXT context = m_pLibrary->AllocContext(tree);
         m_pLibrary->WriteNRDFolders(context, tree);
-        if (context != CACHE_NO_CONTEXT) m_pLibrary->FreeContext(context);
+        if (context != kNoContext) m_pLibrary->FreeContext(context);
     }
 }
 
@@ -277,7 +277,7 @@ void CAppCache::PreloadItems() {
     for (int n = 0; n < nodeKeys.GetSize(); ++n) {
         if (IsInterrupted()) return;
         DIR_CONTEXT context = AllocContextForKey(nodeKeys[n]);
-        if (context == CACHE_NO_CONTEXT) continue;
+        if (context == kNoContext) continue;
         CStringArray keys;
         ListFolders(KMAPP_ASSOC_ALL, nodeKeys[n], &keys);
         ListNodeApps(KMAPP_ASSOC_ALL, nodeKeys[n], &keys);
@@ -296,7 +296,7 @@ BOOL CAppCache::IsInterrupted() const {
 DIR_CONTEXT CAppCache::AllocContextForKey(LPCSTR key) {
     CString first, second;
     SplitAtTab(key, first, second);
-    if (first.IsEmpty()) return CACHE_NO_CONTEXT;
+    if (first.IsEmpty()) return kNoContext;
     return m_pLibrary->AllocContext(first.Left(first.GetLength() - 1));
 }
 
@@ -312,7 +312,7 @@ int CAppCache::ReadTreeList(CStringArray& trees) {
         CString entry = CString(name) + "\t";
         if (InArray(trees, entry)) continue;
         DIR_CONTEXT context = m_pLibrary->AllocContext(name);
-        if (context == CACHE_NO_CONTEXT) continue;
+        if (context == kNoContext) continue;
         m_pLibrary->FreeContext(context);
         trees.Add(entry);
     }
@@ -342,7 +342,7 @@ CString LoginEntry(DIR_CONTEXT context, const CString& knownTree) {
 void CAppCache::ReadLoginList(CStringArray& logins) {
     logins.RemoveAll();
     DIR_CONTEXT context = m_pLibrary->AllocContext(nullptr);
-    if (context != CACHE_NO_CONTEXT) {
+    if (context != kNoContext) {
         CString entry = LoginEntry(context, "");
         if (!entry.IsEmpty()) logins.Add(entry);
         m_pLibrary->FreeContext(context);
@@ -359,7 +359,7 @@ void CAppCache::ReadLoginList(CStringArray& logins) {
         for (int i = 0; i < logins.GetSize() && !known; ++i) known = logins[i].Find(prefix) >= 0;
         if (known) continue;
         DIR_CONTEXT tree = m_pLibrary->AllocContext(name);
-        if (tree == CACHE_NO_CONTEXT) continue;
+        if (tree == kNoContext) continue;
         CString entry = LoginEntry(tree, name);
         if (!entry.IsEmpty()) logins.Add(entry);
         m_pLibrary->FreeContext(tree);
@@ -391,7 +391,7 @@ void CAppCache::ClearItemMap() {
 
 void CAppCache::RebuildItemMap(CFolderNode* first) {
     for (CFolderNode* node = first; node; node = node->m_pNext) {
-        CFolderItem* nodeItem = GetItem(node->m_strKey, CACHE_NO_CONTEXT);
+        CFolderItem* nodeItem = GetItem(node->m_strKey, kNoContext);
         if (!nodeItem) continue;
         CItemIdList nodeList = nodeItem->GetAbsoluteIdList();
         for (KmappFolder* folder = node->m_pFolders; folder; folder = folder->next) {
@@ -432,9 +432,9 @@ const CFolderNode* CAppCache::FindNode(const CString& nodeKey) const {
 CFolderItem* CAppCache::CreateAppItem(LPCSTR nodeKey, LPCSTR appName, DIR_CONTEXT context) {
     // Without a context, one for the tree the application comes from (for an
     // item of a personal folder, the tree whose folder holds it).
-    DIR_CONTEXT own = CACHE_NO_CONTEXT;
+    DIR_CONTEXT own = kNoContext;
     CString tree;
-    if (context == CACHE_NO_CONTEXT && GetLaunchTree(CString(nodeKey) + appName, tree))
+    if (context == kNoContext && GetLaunchTree(CString(nodeKey) + appName, tree))
         context = own = m_pLibrary->AllocContext(tree);
     CFolderItem* item = nullptr;
     HICON icon = nullptr;
@@ -471,18 +471,18 @@ CFolderItem* CAppCache::CreateAppItem(LPCSTR nodeKey, LPCSTR appName, DIR_CONTEX
         item = nullptr;
     }
     if (icon) DestroyIcon(icon);
-    if (own != CACHE_NO_CONTEXT) m_pLibrary->FreeContext(own);
+    if (own != kNoContext) m_pLibrary->FreeContext(own);
     return item;
 }
 
 CTreeContexts::~CTreeContexts() {
     for (auto& entry : m_contexts)
-        if (entry.second != CACHE_NO_CONTEXT) m_pCache->GetLibrary()->FreeContext(entry.second);
+        if (entry.second != kNoContext) m_pCache->GetLibrary()->FreeContext(entry.second);
 }
 
 DIR_CONTEXT CTreeContexts::ForKey(LPCSTR key) {
     CString tree;
-    if (!m_pCache->GetLaunchTree(key, tree)) return CACHE_NO_CONTEXT;
+    if (!m_pCache->GetLaunchTree(key, tree)) return kNoContext;
     auto found = m_contexts.find(tree);
     if (found == m_contexts.end()) found = m_contexts.emplace(tree, m_pCache->GetLibrary()->AllocContext(tree)).first;
     return found->second;
@@ -606,7 +606,7 @@ DWORD CAppCache::GetItemAttributes(LPCSTR key) {
     if (!key || !*key) return 0x21040044;
     CCacheLock::Scope scope(m_lock);
     try {
-        CFolderItem* item = GetItem(key, CACHE_NO_CONTEXT);
+        CFolderItem* item = GetItem(key, kNoContext);
         if (!item) return 0x01000000;
         DWORD attributes = item->GetAttributes();
         item->Release();

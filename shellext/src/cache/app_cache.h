@@ -14,13 +14,10 @@
 #include "afxwin.h"
 #include "cache/cache_lock.h"
 #include "kmapp32.h"
+#include "module/shell_app_library.h"
 
-class CShellAppLibrary;
 class CFolderItem;
 class CFolderNode;
-
-// No directory context (the launcher library's "none").
-#define CACHE_NO_CONTEXT (-328)
 
 // Launcher configuration flags (dword at offset 4) the cache reads.
 #define CACHE_CONFIG_NO_USER_REFRESH 0x2u    // the user may not ask for a refresh
@@ -109,7 +106,7 @@ public:
     int ReadTreeList(CStringArray& trees);
     void ReadLoginList(CStringArray& logins);
     CFolderNode* BuildFolderTree();
-    // A context for the tree part of a key, or CACHE_NO_CONTEXT.
+    // A context for the tree part of a key, or kNoContext.
     DIR_CONTEXT AllocContextForKey(LPCSTR key);
 
     CShellAppLibrary* GetLibrary() const { return m_pLibrary; }
@@ -179,7 +176,7 @@ public:
     CTreeContexts& operator=(const CTreeContexts&) = delete;
 
     // The context of the tree an item key's application comes from
-    // (CAppCache::GetLaunchTree), or CACHE_NO_CONTEXT.
+    // (CAppCache::GetLaunchTree), or kNoContext.
     DIR_CONTEXT ForKey(LPCSTR key);
 
 private:

@@ -16,7 +16,7 @@ CFolderNode::CFolderNode(CAppCache* cache, LPCSTR key, BOOL bPersonal)
     if (!bPersonal) {
         m_strKey = key;
         DIR_CONTEXT context = cache->AllocContextForKey(key);
-        if (context != CACHE_NO_CONTEXT) {
+        if (context != kNoContext) {
             BYTE config[KMAPP_CONFIG_SIZE] = {};
             m_pLibrary->ReadLauncherConfig(context, config);
             m_pFolders = m_pLibrary->GetFoldersEx(context, KmappConfigGet(config, KMAPP_CONFIG_OFFSET_LEVELS));
@@ -28,7 +28,7 @@ CFolderNode::CFolderNode(CAppCache* cache, LPCSTR key, BOOL bPersonal)
         for (int i = 0; i < trees.GetSize(); ++i) {
             CString tree = trees[i].Left(trees[i].GetLength() - 1);  // without its TAB
             DIR_CONTEXT context = m_pLibrary->AllocContext(tree);
-            if (context == CACHE_NO_CONTEXT) continue;
+            if (context == kNoContext) continue;
             m_pLibrary->GetPersonalFolders(context, tree, &m_pFolders);
             m_pLibrary->FreeContext(context);
             // The records this call added came from this tree: a launch of

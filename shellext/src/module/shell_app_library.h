@@ -26,7 +26,7 @@ public:
     const CString& GetPath() const { return m_strPath; }
 
     // A context for `tree` (null: the default tree) set up for the
-    // extension; -328 when none can be made or it is not authenticated.
+    // extension; kNoContext when none can be made or it is not authenticated.
     DIR_CONTEXT AllocContext(LPCSTR tree);
     void FreeContext(DIR_CONTEXT context);
     // The user's folders: passes 0, `levels`, the mask 0x2F and 15.
@@ -99,5 +99,5 @@ private:
 
 // Results of the binding's callers: no directory context, no launcher
 // configuration entry point.
-constexpr DIR_CONTEXT kNoContext = -328;
+constexpr DIR_CONTEXT kNoContext = DIR_ERR_NO_CONTEXT;
 constexpr LONG kNoLauncherConfig = -331;

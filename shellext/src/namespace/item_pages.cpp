@@ -58,7 +58,7 @@ BOOL SameName(const char* a, const char* b) { return a && b && KMLstricmp(a, b) 
 // The attributes of `object`, read with a context; null without one.
 KmappAttribute* ReadAttributes(DIR_CONTEXT context, LPCSTR object, const LPCSTR* names, DWORD count) {
     CShellAppLibrary* library = Library();
-    return library && context != CACHE_NO_CONTEXT ? library->GetObjectAttributes(context, object, names, count) : nullptr;
+    return library && context != kNoContext ? library->GetObjectAttributes(context, object, names, count) : nullptr;
 }
 
 void FreeAttributes(KmappAttribute* list) {
@@ -67,11 +67,11 @@ void FreeAttributes(KmappAttribute* list) {
 
 DIR_CONTEXT ContextFor(LPCSTR tree) {
     CShellAppLibrary* library = Library();
-    return library ? library->AllocContext(tree) : CACHE_NO_CONTEXT;
+    return library ? library->AllocContext(tree) : kNoContext;
 }
 
 void FreeContextOf(DIR_CONTEXT context) {
-    if (context != CACHE_NO_CONTEXT && Library()) Library()->FreeContext(context);
+    if (context != kNoContext && Library()) Library()->FreeContext(context);
 }
 
 CString LoadText(UINT id) {
@@ -141,7 +141,7 @@ void CSystemPage::OnSelectName() {
     ::SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(name.GetBufferSetLength(static_cast<int>(length))));
     name.ReleaseBuffer();
     DIR_CONTEXT context = ContextFor(tree);
-    if (context == CACHE_NO_CONTEXT) return;
+    if (context == kNoContext) return;
     char found[DIR_MAX_NAME] = {};
     DirObjectInfo info{};
     if (DirReadObjectInfo(context, name, found, &info) == 0) SetDlgItemText(IDC_SYSTEM_TYPE, info.baseClass);
@@ -164,7 +164,7 @@ BOOL CItemDescriptionPage::OnInitDialog() {
     m_pItem->SplitKey(nullptr, &tree, &name);
     CString description;
     DIR_CONTEXT context = ContextFor(tree);
-    if (context != CACHE_NO_CONTEXT) {
+    if (context != kNoContext) {
         const LPCSTR names[] = {"App Blurb", "App:Description"};
         KmappAttribute* list = ReadAttributes(context, name, names, 2);
         // The last attribute of either name gives its first value.
@@ -194,7 +194,7 @@ BOOL CItemContactsPage::OnInitDialog() {
     CString tree, application;
     m_pItem->SplitKey(nullptr, &tree, &application);
     DIR_CONTEXT context = ContextFor(tree);
-    if (context == CACHE_NO_CONTEXT) return TRUE;
+    if (context == kNoContext) return TRUE;
 
     // The mailbox attribute: the user's own launcher configuration may name
     // another one.

@@ -20,7 +20,7 @@ STDMETHODIMP CShellExtInit::QueryInterface(REFIID iid, void** object) {
         return S_OK;
     }
     CAppCache* cache = GetShellExtApp()->m_pCache;
-    CFolderItem* item = cache ? cache->GetItem(m_strKey, -328) : nullptr;
+    CFolderItem* item = cache ? cache->GetItem(m_strKey, kNoContext) : nullptr;
     if (!item) return E_NOINTERFACE;
     item->SetParentIdList(m_folderList);
     HRESULT hr = item->QueryInterface(iid, object);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DIR_CONTEXT kNoContext = -328;
 constexpr UINT kNameSize = 260;
 
 CAppCache* Cache() { return GetShellExtApp()->m_pCache; }

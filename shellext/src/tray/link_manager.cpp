@@ -89,7 +89,7 @@ void CLinkManager::UpdateLinks() {
         CString key;
         BOOL own = FALSE;
         if (!ResolveLink(path, key, &own)) return;
-        CFolderItem* item = cache->GetItem(key, CACHE_NO_CONTEXT);
+        CFolderItem* item = cache->GetItem(key, kNoContext);
         if (item) item->Release();
         if (!item || (own && !(cache->GetFlagsForKey(key) & kDesktopMask))) DeleteFileA(path);
     });
@@ -116,7 +116,7 @@ void CLinkManager::UpdateLinks() {
     std::vector<CFolderItem*> items;
     std::vector<CString> names;
     for (int i = 0; i < keys.GetSize(); ++i) {
-        items.push_back(cache->GetItem(keys[i], CACHE_NO_CONTEXT));
+        items.push_back(cache->GetItem(keys[i], kNoContext));
         names.push_back(items.back() ? CleanFileName(items.back()->GetName()) : CString());
     }
 

@@ -27,7 +27,7 @@ CAppCache* Cache() {
 // The cache's item for the key (one reference the caller releases), or null.
 CFolderItem* LookUp(const CString& key) {
     CAppCache* cache = Cache();
-    return cache ? cache->GetItem(key, CACHE_NO_CONTEXT) : nullptr;
+    return cache ? cache->GetItem(key, kNoContext) : nullptr;
 }
 
 }  // namespace

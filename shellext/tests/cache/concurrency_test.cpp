@@ -39,14 +39,14 @@ TEST_F(CacheConcurrencyTest, ReadersSeeWholeListsWhileTheWorkerRebuilds) {
                 CStringArray apps;
                 EXPECT_EQ(cache->ListFolderChildren(0x2F, "TEST_TREE\tapps.acme", apps), 1);
                 for (int i = 0; i < folders.GetSize(); ++i) {
-                    CFolderItem* item = cache->GetItem(folders[i], CACHE_NO_CONTEXT);
+                    CFolderItem* item = cache->GetItem(folders[i], kNoContext);
                     ASSERT_NE(item, nullptr);
                     CString key;
                     item->SplitKey(&key, nullptr, nullptr);
                     EXPECT_EQ(key, folders[i]);
                     item->Release();
                 }
-                if (CFolderItem* item = cache->GetItem("TEST_TREE\tone.acme", CACHE_NO_CONTEXT)) item->Release();
+                if (CFolderItem* item = cache->GetItem("TEST_TREE\tone.acme", kNoContext)) item->Release();
                 ++reads;
             }
         });

@@ -155,20 +155,20 @@ TEST_F(TreeCacheTest, ApplicationItemsOfKeys) {
     treeA.Grant("mary.acme", "[Public]", "[All Attributes Rights]", DIR_ATTR_COMPARE | DIR_ATTR_READ);
     StartCache();
     WaitForRebuilds(1);
-    CFolderItem* word = cache->GetItem("TREE_A\tWord.acme", CACHE_NO_CONTEXT);
+    CFolderItem* word = cache->GetItem("TREE_A\tWord.acme", kNoContext);
     ASSERT_NE(word, nullptr);
     EXPECT_STREQ(word->GetName(), "Word Processor");
     word->Release();
 
     DIR_CONTEXT context = library->AllocContext("TREE_A");
-    ASSERT_NE(context, CACHE_NO_CONTEXT);
+    ASSERT_NE(context, kNoContext);
     char name[DIR_MAX_NAME] = {};
     DirObjectInfo info = {};
     EXPECT_EQ(DirReadObjectInfo(context, "mary.acme", name, &info), DIR_SUCCESS);
     EXPECT_STREQ(info.baseClass, "User");
     EXPECT_EQ(cache->CreateAppItem("TREE_A\t", "mary.acme", context), nullptr);
     library->FreeContext(context);
-    EXPECT_EQ(cache->GetItem("TREE_A\tmary.acme", CACHE_NO_CONTEXT), nullptr);
+    EXPECT_EQ(cache->GetItem("TREE_A\tmary.acme", kNoContext), nullptr);
 }
 
 // Two connections to one tree: one entry in the tree and login lists, one node.

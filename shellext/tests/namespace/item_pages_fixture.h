@@ -59,7 +59,7 @@ protected:
     // A sheet of Editor.acme's Contacts page alone (null when the cache has
     // no item for it); the page in *page.
     HWND ShowContacts(HWND* page) {
-        CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", CACHE_NO_CONTEXT);
+        CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", kNoContext);
         EXPECT_NE(item, nullptr);
         if (!item) return nullptr;
         HWND sheet = Show({new CItemContactsPage(item)});

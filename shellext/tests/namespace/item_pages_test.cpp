@@ -40,7 +40,7 @@ TEST_F(ItemPagesTest, InformationShowsTypeAndName) {
 TEST_F(ItemPagesTest, DescriptionAndContactsOfAnApplication) {
     StartCache();
     cache->CheckSchedules();
-    CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", CACHE_NO_CONTEXT);
+    CFolderItem* item = cache->GetItem("TEST_TREE\tEditor.acme", kNoContext);
     ASSERT_NE(item, nullptr);
     HWND sheet = Show({new CItemDescriptionPage(item), new CItemContactsPage(item), new CGeneralPage});
     item->Release();

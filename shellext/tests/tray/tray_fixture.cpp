@@ -121,7 +121,7 @@ std::vector<std::string> TrayTest::Shortcuts() {
 }
 
 void TrayTest::UserShortcut(const std::string& key, const std::string& file) {
-    CFolderItem* item = cache->GetItem(key.c_str(), CACHE_NO_CONTEXT);
+    CFolderItem* item = cache->GetItem(key.c_str(), kNoContext);
     ASSERT_NE(item, nullptr) << key;
     item->CreateShortcut(RootIdList(), nullptr, (desktop + "\\" + file).c_str());
     item->Release();

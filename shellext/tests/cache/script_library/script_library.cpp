@@ -171,7 +171,7 @@ LPCSTR ScriptEvents() {
 
 DIR_CONTEXT KMAPPAllocContextHandle(void) {
     DIR_CONTEXT context = DirCreateContext();
-    return context > 0 ? context : -328;
+    return context > 0 ? context : DIR_ERR_NO_CONTEXT;
 }
 
 void KMAPPFreeContextHandle(DIR_CONTEXT context) { DirFreeContext(context); }
