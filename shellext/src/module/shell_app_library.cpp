@@ -16,7 +16,6 @@ constexpr const char* kInstallKey = "Network\\Veltrix\\System Config\\Install\\T
 constexpr DWORD kAllAssociations = 0x2F;
 constexpr DWORD kFoldersOptions = 15;
 constexpr DWORD kContextFlags = 5;
-constexpr DWORD kConfigInherit = 0x80000000u;
 
 // Calls `call` and gives `fallback` when it throws: the library's faults
 // never reach the extension.
@@ -230,7 +229,7 @@ LONG CShellAppLibrary::ReadLauncherConfig(DIR_CONTEXT context, BYTE* record) {
                 int dot = LocFindChar(abbreviated, '.');
                 CString container = dot < 0 ? CString() : CString(abbreviated + dot);
                 result = m_pfnReadLauncherConfig(context, user, record);
-                BOOL inherit = result == 0 && (ReadDword(record, KMAPP_CONFIG_OFFSET_FLAGS) & kConfigInherit);
+                BOOL inherit = result == 0 && (ReadDword(record, KMAPP_CONFIG_OFFSET_FLAGS) & KMAPP_CONFIG_USE_INHERITED);
                 if ((result != 0 || inherit) && !container.IsEmpty())
                     result = m_pfnReadLauncherConfig(context, container, record);
             }

@@ -27,7 +27,6 @@ constexpr UINT IDS_MAIL_SUBJECT = 10414;
 constexpr int kMaxContactWidth = 200;  // pixels a contact's text counts at most
 constexpr int kTabGap = 100;
 constexpr const char* kDefaultMailboxAttribute = "Mailbox ID";
-constexpr DWORD kConfigOwnRecordOnly = 0x80000000;  // flag bit 31: also the container's record
 
 UINT CALLBACK ReleasePage(HWND, UINT message, LPPROPSHEETPAGEA page) {
     if (message == PSPCB_RELEASE && page) delete reinterpret_cast<CPropertyPage*>(page->lParam);
@@ -197,7 +196,7 @@ BOOL CItemContactsPage::OnInitDialog() {
     if (context == kNoContext) return TRUE;
 
     // The mailbox attribute: the user's own launcher configuration may name
-    // another one.
+    // another one, unless it uses the inherited settings.
     CString mailbox = kDefaultMailboxAttribute;
     BYTE config[KMAPP_CONFIG_SIZE] = {};
     if (Library() && Library()->ReadLauncherConfig(context, config) == 0) {
@@ -205,7 +204,7 @@ BOOL CItemContactsPage::OnInitDialog() {
         DWORD flags = at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<DWORD>(at[3]) << 24);
         auto text = reinterpret_cast<const char*>(config + KMAPP_CONFIG_OFFSET_MAIL_ATTRIBUTE);
         CString named(text, static_cast<int>(strnlen(text, KMAPP_CONFIG_SIZE - KMAPP_CONFIG_OFFSET_MAIL_ATTRIBUTE)));
-        if (!(flags & kConfigOwnRecordOnly) && !named.IsEmpty()) mailbox = named;
+        if (!(flags & KMAPP_CONFIG_USE_INHERITED) && !named.IsEmpty()) mailbox = named;
     }
 
     HWND list = ::GetDlgItem(m_hWnd, IDC_CONTACTS_LIST);
