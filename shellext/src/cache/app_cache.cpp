@@ -616,11 +616,6 @@ DWORD CAppCache::GetItemAttributes(LPCSTR key) {
     }
 }
 
-KmappFolder* CAppCache::FindFolderList(LPCSTR nodeKey) {
-    const CFolderNode* node = FindNode(nodeKey);
-    return node ? node->m_pFolders : nullptr;
-}
-
 BOOL CAppCache::GetRecordTexts(LPCSTR key, CString& first, CString& second) {
     CString nodeKey, name;
     SplitAtTab(key, nodeKey, name);

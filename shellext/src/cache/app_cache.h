@@ -60,9 +60,6 @@ public:
     int ListFolderChildren(DWORD mask, LPCSTR folderKey, CStringArray& keys) EXCLUDES(m_lock);
     DWORD GetFlagsForKey(LPCSTR key) EXCLUDES(m_lock);
     DWORD GetItemAttributes(LPCSTR key) EXCLUDES(m_lock);
-    // The first folder record of the node so keyed; the records stay valid
-    // only while the caller holds the lock (GetLock).
-    KmappFolder* FindFolderList(LPCSTR nodeKey) REQUIRES(m_lock);
     // The two identification texts of the application so keyed.
     BOOL GetRecordTexts(LPCSTR key, CString& first, CString& second) EXCLUDES(m_lock);
     // Appends the name list of the folder so keyed; the number appended.
@@ -88,7 +85,6 @@ public:
     // result. While another launch runs, nothing is launched or recorded.
     BOOL Launch(LPCSTR key, LPCSTR parameters) EXCLUDES(m_lock);
     void RecordLaunch(LPCSTR key, DWORD value) EXCLUDES(m_lock);
-    BOOL IsLaunching() const { return m_bLaunching.load(); }
 
     // ---- rebuilding and waiting
     void Rebuild(BOOL broadcast) EXCLUDES(m_lock);
