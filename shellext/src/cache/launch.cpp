@@ -18,12 +18,6 @@ namespace {
 
 const DWORD kParameterChars = 1254;  // the library's size; the buffer holds one more
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // The last component of a path or registry text (after its last backslash).
 CString LastComponent(LPCSTR text) {
     if (!text) return "";
@@ -48,10 +42,11 @@ CString FormatFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
 
 DWORD AskReplace(CLaunchStatusDlg* status, const KmappReplaceStatus* record) {
     if (!record || (status && status->m_bReplaceAll)) return KMAPP_ANSWER_REPLACE;
+    CShellExtApp& app = *GetShellExtApp();  // a launch runs only while the module does
     CReplaceFileDlg dialog;
-    dialog.m_strMessage.Format(LoadText(10440), static_cast<LPCSTR>(LastComponent(record->path)));
-    dialog.m_strSize1.Format(LoadText(10441), static_cast<long>(record->targetSize));
-    dialog.m_strSize2.Format(LoadText(10441), static_cast<long>(record->sourceSize));
+    dialog.m_strMessage.Format(app.LoadText(10440), static_cast<LPCSTR>(LastComponent(record->path)));
+    dialog.m_strSize1.Format(app.LoadText(10441), static_cast<long>(record->targetSize));
+    dialog.m_strSize2.Format(app.LoadText(10441), static_cast<long>(record->sourceSize));
     dialog.m_strDate1 = FormatFileTime(record->targetYear, record->targetMonth, record->targetDay, record->targetHour,
                                        record->targetMinute, record->targetSecond);
     dialog.m_strDate2 = FormatFileTime(record->sourceYear, record->sourceMonth, record->sourceDay, record->sourceHour,
@@ -120,24 +115,25 @@ DWORD CShellAppLibrary::OnLaunchStatus(DWORD status, void* record) {
     }
     if (status == KMAPP_STATUS_REPLACE_FILE) return AskReplace(dialog, static_cast<const KmappReplaceStatus*>(record));
     if (!dialog) return 0;
+    CShellExtApp& app = *GetShellExtApp();  // a launch runs only while the module does
     const auto* item = static_cast<const KmappItemStatus*>(record);
     const auto* path = static_cast<const KmappPathStatus*>(record);
     switch (record ? status : 0) {
         case KMAPP_STATUS_FILE_COPIED:
-            dialog->SetStatus(LoadText(10438), LastComponent(item->text), item->position, item->total);
+            dialog->SetStatus(app.LoadText(10438), LastComponent(item->text), item->position, item->total);
             break;
         case KMAPP_STATUS_DIR_MADE:
         case KMAPP_STATUS_DIR_REMOVED:
-            dialog->SetStatus(LoadText(10435), LastComponent(path->path), path->position, path->total);
+            dialog->SetStatus(app.LoadText(10435), LastComponent(path->path), path->position, path->total);
             break;
         case KMAPP_STATUS_FILE_DELETED:
-            dialog->SetStatus(LoadText(10438), LastComponent(path->path), path->position, path->total);
+            dialog->SetStatus(app.LoadText(10438), LastComponent(path->path), path->position, path->total);
             break;
         case KMAPP_STATUS_REGISTRY:
-            dialog->SetStatus(LoadText(10436), LastComponent(item->text), item->position, item->total);
+            dialog->SetStatus(app.LoadText(10436), LastComponent(item->text), item->position, item->total);
             break;
         case KMAPP_STATUS_INI:
-            dialog->SetStatus(LoadText(10437), item->text ? item->text : "", item->position, item->total);
+            dialog->SetStatus(app.LoadText(10437), item->text ? item->text : "", item->position, item->total);
             break;
         default:
             dialog->SetStatus("", "", 0, 0);
@@ -155,68 +151,69 @@ void CShellAppLibrary::ReportLaunchError(DIR_CONTEXT context, LPCSTR application
         LPCSTR name = display ? display : "";
         LPCSTR text = buffer ? buffer : "";
         long id = static_cast<long>(detail);
+        CShellExtApp& app = *GetShellExtApp();  // ProcessApplication found it
         CString main, problem;
         UINT caption = 10129;
         DWORD code = result & 0xFFFF;
         switch (code) {
             case 0xD000:
-                main.Format(LoadText(10121), name);
+                main.Format(app.LoadText(10121), name);
                 break;
             case 0xD001: case 0xD002: case 0xD003: case 0xD004: case 0xD005:
             case 0xD006: case 0xD007: case 0xD008: case 0xD00A: {
-                main.Format(LoadText(10118), name, id);
+                main.Format(app.LoadText(10118), name, id);
                 UINT problems[] = {10142, 10143, 10137, 10138, 10139, 10140, 10141, 10144, 0, 10145};
                 UINT which = problems[code - 0xD001];
                 if (code == 0xD004 && detail == 85) which = 10146;
-                problem.Format(LoadText(which), text);
+                problem.Format(app.LoadText(which), text);
                 caption = 10127;
                 break;
             }
             case 0xD009:
                 switch (detail & 0xFFFF) {
-                    case 0: case 8: problem = LoadText(10150); break;
-                    case 2: case 1157: problem = LoadText(10148); break;
-                    case 3: case 267: problem = LoadText(10149); break;
-                    case 20: case 1154: problem = LoadText(10151); break;
+                    case 0: case 8: problem = app.LoadText(10150); break;
+                    case 2: case 1157: problem = app.LoadText(10148); break;
+                    case 3: case 267: problem = app.LoadText(10149); break;
+                    case 20: case 1154: problem = app.LoadText(10151); break;
                     default: break;
                 }
                 // 1152: the program could not start in a way the user
                 // already saw; no message at all.
-                if ((detail & 0xFFFF) != 1152) main.Format(LoadText(10120), name, text, id);
+                if ((detail & 0xFFFF) != 1152) main.Format(app.LoadText(10120), name, text, id);
                 break;
             case 0xD010:
-                main.Format(LoadText(10120), name, text, id);
-                problem = LoadText(10155);
+                main.Format(app.LoadText(10120), name, text, id);
+                problem = app.LoadText(10155);
                 caption = 10127;
                 break;
             case 0xD012:
-                main.Format(LoadText(10120), name, text, id);
-                problem.Format(LoadText(10154), text);
+                main.Format(app.LoadText(10120), name, text, id);
+                problem.Format(app.LoadText(10154), text);
                 caption = 10127;
                 break;
             case 0xD013: case 0xD014: case 0xD015:
-                main.Format(LoadText(10156), name, id);
-                problem.Format(LoadText(10157 + (code - 0xD013)), static_cast<unsigned long>(result));
+                main.Format(app.LoadText(10156), name, id);
+                problem.Format(app.LoadText(10157 + (code - 0xD013)), static_cast<unsigned long>(result));
                 caption = 10147;
                 break;
             case 0xD016: case 0xD017: case 0xD018: case 0xD019: case 0xD01A: case 0xD01C:
-                main.Format(LoadText(10156), name, id);
-                problem.Format(LoadText(code == 0xD01C ? 10165 : 10160 + (code - 0xD016)), text,
+                main.Format(app.LoadText(10156), name, id);
+                problem.Format(app.LoadText(code == 0xD01C ? 10165 : 10160 + (code - 0xD016)), text,
                                static_cast<unsigned long>(result));
                 caption = 10147;
                 break;
             case 0xD01B:
-                if (MessageBoxA(nullptr, LoadText(10443), LoadText(10442), MB_ICONQUESTION | MB_YESNO) == IDYES)
+                if (MessageBoxA(nullptr, app.LoadText(10443), app.LoadText(10442), MB_ICONQUESTION | MB_YESNO) == IDYES)
                     RestartWindows();
                 return;
             default:
-                main.Format(LoadText(10119), id, static_cast<long>(result));
+                main.Format(app.LoadText(10119), id, static_cast<long>(result));
                 break;
         }
         if (main.IsEmpty()) return;
         CString message = main + problem;
         if (m_pfnLogString) m_pfnLogString(context, application, 0, message);
-        MessageBoxA(GetDesktopWindow(), message, LoadText(caption), MB_ICONWARNING);
+        MessageBoxA(GetDesktopWindow(), message, app.LoadText(caption), MB_ICONWARNING);
     } catch (...) {
     }
 }

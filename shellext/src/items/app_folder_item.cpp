@@ -17,18 +17,12 @@ constexpr DWORD kPersonalAppAttributes = 0x01000167;
 
 CShellExtApp& App() { return *GetShellExtApp(); }
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 // A launch is running: the user is told to wait.
 BOOL RefuseWhileLaunching() {
     if (!CLaunchStatusDlg::IsOpen()) return FALSE;
     CString caption;
     caption.LoadString(10240);
-    MessageBoxA(GetDesktopWindow(), LoadText(10257), caption, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(GetDesktopWindow(), App().LoadText(10257), caption, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
 
@@ -56,7 +50,7 @@ void CAppFolderItem::GetDisplayName(UINT nameFlags, LPSTR buffer, UINT size) {
         return;
     }
     CString text;
-    text.Format(LoadText(10251), static_cast<LPCSTR>(m_strDisplayName));
+    text.Format(App().LoadText(10251), static_cast<LPCSTR>(m_strDisplayName));
     CopyItemText(buffer, size, text);
 }
 
@@ -80,8 +74,8 @@ void CAppFolderItem::Launch(LPCSTR parameters) {
 BOOL CAppFolderItem::Delete(LPCSTR parentKey, BOOL askFirst) {
     if (askFirst) {
         CString question;
-        question.Format(LoadText(10458), static_cast<LPCSTR>(m_strDisplayName));
-        if (MessageBoxA(GetDesktopWindow(), question, LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        question.Format(App().LoadText(10458), static_cast<LPCSTR>(m_strDisplayName));
+        if (MessageBoxA(GetDesktopWindow(), question, App().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
     }
     CShellExtApp& app = App();

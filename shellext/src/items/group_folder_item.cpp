@@ -28,12 +28,6 @@ BOOL HoldsApplication(const CStringArray& keys, const CString& name) {
     return FALSE;
 }
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 CGroupFolderItem::CGroupFolderItem(LPCSTR firstPart, LPCSTR secondPart, DWORD flags, const CItemIdList& parentList)
@@ -58,7 +52,7 @@ void CGroupFolderItem::GetDisplayName(UINT nameFlags, LPSTR buffer, UINT size) {
     }
     CString tree, text;
     SplitKey(nullptr, &tree, nullptr);
-    text.Format(LoadText(10252), static_cast<LPCSTR>(m_strDisplayName), static_cast<LPCSTR>(tree));
+    text.Format(App().LoadText(10252), static_cast<LPCSTR>(m_strDisplayName), static_cast<LPCSTR>(tree));
     CopyItemText(buffer, size, text);
 }
 
@@ -69,7 +63,7 @@ BOOL CGroupFolderItem::Rename(LPCSTR newName) {
     const CString newKey = tree + "\t" + newName;
     CShellExtApp& app = App();
     if (app.m_pCache && app.m_pCache->GetFlagsForKey(newKey)) {
-        MessageBoxA(GetDesktopWindow(), LoadText(10126), LoadText(10136), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(GetDesktopWindow(), App().LoadText(10126), App().LoadText(10136), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (!app.m_pLibrary) return FALSE;
@@ -84,8 +78,8 @@ BOOL CGroupFolderItem::Rename(LPCSTR newName) {
 BOOL CGroupFolderItem::Delete(LPCSTR, BOOL askFirst) {
     if (askFirst) {
         CString question;
-        question.Format(LoadText(10457), static_cast<LPCSTR>(m_strDisplayName));
-        if (MessageBoxA(GetDesktopWindow(), question, LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        question.Format(App().LoadText(10457), static_cast<LPCSTR>(m_strDisplayName));
+        if (MessageBoxA(GetDesktopWindow(), question, App().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
     }
     if (!(GetAttributes() & SFGAO_CANDELETE) || !App().m_pLibrary) return FALSE;

@@ -73,12 +73,6 @@ void FreeContextOf(DIR_CONTEXT context) {
     if (context != kNoContext && Library()) Library()->FreeContext(context);
 }
 
-CString LoadText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 BOOL IsMailAvailable() {
@@ -104,7 +98,7 @@ BOOL CInformationPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     CString first, second;
     m_pItem->SplitKey(nullptr, &first, &second);
-    SetDlgItemText(IDC_INFO_TYPE, LoadText(m_pItem->IsPersonal() ? IDS_PERSONAL : IDS_SYSTEM));
+    SetDlgItemText(IDC_INFO_TYPE, GetShellExtApp()->LoadText(m_pItem->IsPersonal() ? IDS_PERSONAL : IDS_SYSTEM));
     SetDlgItemText(IDC_INFO_NAME, second.IsEmpty() ? first : second);
     return TRUE;
 }
@@ -277,7 +271,7 @@ void CItemContactsPage::OnSendMail() {
     }
     CString application, subject, recipientName;
     m_pItem->SplitKey(nullptr, nullptr, &application);
-    subject.Format(LoadText(IDS_MAIL_SUBJECT), static_cast<LPCSTR>(application));
+    subject.Format(GetShellExtApp()->LoadText(IDS_MAIL_SUBJECT), static_cast<LPCSTR>(application));
     char to[DIR_MAX_NAME] = {};
     ::GetDlgItemTextA(m_hWnd, IDC_CONTACTS_MAIL, to, sizeof(to));
     char note[1] = {};
