@@ -1,21 +1,15 @@
 #include "items/drop_data.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "namespace/item_id_list.h"
 #include "vpr/com/id_list.h"
+#include "vpr/win/little_endian.h"
 
 namespace {
 
 // Longest dropped file name taken, terminator included.
 constexpr UINT kDroppedNameSize = 260;
-
-uint32_t ReadU32(const uint8_t* at) {
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
 
 }  // namespace
 
@@ -23,14 +17,14 @@ BOOL ReadIdListArray(const void* block, SIZE_T size, IdListArray& out) {
     out = IdListArray{};
     const auto* bytes = static_cast<const uint8_t*>(block);
     if (!bytes || size < 4) return FALSE;
-    const uint32_t cidl = ReadU32(bytes);
+    const uint32_t cidl = vpr::win::GetLe32(bytes);
     // cidl + 1 offsets after the count, each four bytes.
     const SIZE_T offsets = (size - 4) / 4;
     if (cidl >= offsets) return FALSE;
     const SIZE_T header = 4 + (static_cast<SIZE_T>(cidl) + 1) * 4;
     IdListArray read;
     for (uint32_t i = 0; i <= cidl; ++i) {
-        const uint32_t offset = ReadU32(bytes + 4 + static_cast<SIZE_T>(i) * 4);
+        const uint32_t offset = vpr::win::GetLe32(bytes + 4 + static_cast<SIZE_T>(i) * 4);
         // A list lies after the offsets, never over them.
         if (offset < header || offset >= size || !vpr::com::CheckIdList(bytes + offset, size - offset)) return FALSE;
         auto list = reinterpret_cast<LPCITEMIDLIST>(bytes + offset);

@@ -5,15 +5,12 @@
 #include <new>
 
 #include "module/shell_ext_app.h"
+#include "vpr/win/little_endian.h"
 
 namespace {
 
 constexpr SIZE_T kCountSize = 4;
 constexpr SIZE_T kOffsetSize = 4;
-
-void WriteDword(BYTE* at, SIZE_T value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>((value >> (8 * i)) & 0xFF);
-}
 
 UINT IdListArrayFormat() {
     CShellExtApp* app = GetShellExtApp();
@@ -68,10 +65,10 @@ HGLOBAL CItemDataObject::RenderIdListArray() const {
         GlobalFree(block);
         return nullptr;
     }
-    WriteDword(base, m_children.size());
+    vpr::win::PutLe32(base, static_cast<uint32_t>(m_children.size()));
     SIZE_T position = kCountSize + kOffsetSize * (m_children.size() + 1);
     auto write = [&](size_t slot, const CItemIdList& list) {
-        WriteDword(base + kCountSize + kOffsetSize * slot, position);
+        vpr::win::PutLe32(base + kCountSize + kOffsetSize * slot, static_cast<uint32_t>(position));
         CopyIdList(reinterpret_cast<LPITEMIDLIST>(base + position), list.GetList());
         position += list.GetSize();
     };

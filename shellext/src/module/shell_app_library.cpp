@@ -1,13 +1,12 @@
 #include "module/shell_app_library.h"
 
-#include <cstring>
-
 #include "cache/app_cache.h"
 #include "module/module_resource.h"
 #include "module/module_utilities.h"
 #include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
 #include "vpr/locale/locale.h"
+#include "vpr/win/little_endian.h"
 
 namespace {
 
@@ -40,14 +39,6 @@ template <typename Pointer>
 void Bind(HMODULE library, LPCSTR name, Pointer& entry) {
     entry = reinterpret_cast<Pointer>(GetProcAddress(library, name));
 }
-
-DWORD ReadDword(const BYTE* record, size_t offset) {
-    DWORD value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
-
-void WriteDword(BYTE* record, size_t offset, DWORD value) { std::memcpy(record + offset, &value, sizeof value); }
 
 }  // namespace
 
@@ -229,7 +220,7 @@ LONG CShellAppLibrary::ReadLauncherConfig(DIR_CONTEXT context, BYTE* record) {
                 int dot = LocFindChar(abbreviated, '.');
                 CString container = dot < 0 ? CString() : CString(abbreviated + dot);
                 result = m_pfnReadLauncherConfig(context, user, record);
-                BOOL inherit = result == 0 && (ReadDword(record, KMAPP_CONFIG_OFFSET_FLAGS) & KMAPP_CONFIG_USE_INHERITED);
+                BOOL inherit = result == 0 && (vpr::win::GetLe32(record + KMAPP_CONFIG_OFFSET_FLAGS) & KMAPP_CONFIG_USE_INHERITED);
                 if ((result != 0 || inherit) && !container.IsEmpty())
                     result = m_pfnReadLauncherConfig(context, container, record);
             }
@@ -239,8 +230,8 @@ LONG CShellAppLibrary::ReadLauncherConfig(DIR_CONTEXT context, BYTE* record) {
         }
     }
     if (result != 0) {
-        WriteDword(record, KMAPP_CONFIG_OFFSET_LEVELS, 1);
-        WriteDword(record, KMAPP_CONFIG_OFFSET_INTERVAL, 3600);
+        vpr::win::PutLe32(record + KMAPP_CONFIG_OFFSET_LEVELS, 1);
+        vpr::win::PutLe32(record + KMAPP_CONFIG_OFFSET_INTERVAL, 3600);
     }
     return result;
 }

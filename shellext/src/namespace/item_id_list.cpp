@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "vpr/win/little_endian.h"
 namespace {
 
 constexpr UINT kTerminatorSize = 2;
@@ -15,16 +16,9 @@ constexpr UINT kIdentifierSize = 16;
 
 const BYTE* Bytes(LPCITEMIDLIST list) { return reinterpret_cast<const BYTE*>(list); }
 
-UINT ReadCount(const BYTE* at) { return static_cast<UINT>(at[0]) | (static_cast<UINT>(at[1]) << 8); }
+UINT ReadCount(const BYTE* at) { return vpr::win::GetLe16(at); }
 
-void WriteCount(BYTE* at, UINT count) {
-    at[0] = static_cast<BYTE>(count & 0xFF);
-    at[1] = static_cast<BYTE>((count >> 8) & 0xFF);
-}
-
-void WriteWord(BYTE* at, DWORD value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>((value >> (8 * i)) & 0xFF);
-}
+void WriteCount(BYTE* at, UINT count) { vpr::win::PutLe16(at, static_cast<uint16_t>(count)); }
 
 // The class identifier in its binary layout: u32, u16, u16 little-endian,
 // then its eight bytes.
@@ -32,11 +26,9 @@ struct RootIdentifier {
     BYTE bytes[kIdentifierSize];
     RootIdentifier() {
         const GUID& id = CLSID_VprExplorer;
-        WriteWord(bytes, id.Data1);
-        bytes[4] = static_cast<BYTE>(id.Data2 & 0xFF);
-        bytes[5] = static_cast<BYTE>(id.Data2 >> 8);
-        bytes[6] = static_cast<BYTE>(id.Data3 & 0xFF);
-        bytes[7] = static_cast<BYTE>(id.Data3 >> 8);
+        vpr::win::PutLe32(bytes, id.Data1);
+        vpr::win::PutLe16(bytes + 4, id.Data2);
+        vpr::win::PutLe16(bytes + 6, id.Data3);
         std::memcpy(bytes + 8, id.Data4, 8);
     }
 };
@@ -147,7 +139,7 @@ CItemIdList::CItemIdList(DWORD d0, DWORD d1, DWORD d2, DWORD d3) {
     m_pBlock[2] = kRootItemKind;
     m_pBlock[3] = 0;
     const DWORD words[4] = {d0, d1, d2, d3};
-    for (int i = 0; i < 4; ++i) WriteWord(m_pBlock + kIdentifierOffset + 4 * i, words[i]);
+    for (int i = 0; i < 4; ++i) vpr::win::PutLe32(m_pBlock + kIdentifierOffset + 4 * i, words[i]);
     WriteCount(m_pBlock + kRootItemSize, 0);
 }
 
@@ -192,10 +184,6 @@ CItemIdList operator+(const CItemIdList& first, const CItemIdList& second) {
 
 CItemIdList RootIdList() {
     const BYTE* id = Root().bytes;
-    auto word = [id](int i) {
-        const BYTE* at = id + 4 * i;
-        return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
-               (static_cast<DWORD>(at[3]) << 24);
-    };
+    auto word = [id](int i) { return vpr::win::GetLe32(id + 4 * i); };
     return CItemIdList(word(0), word(1), word(2), word(3));
 }

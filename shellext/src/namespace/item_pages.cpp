@@ -14,6 +14,7 @@
 #include "module/shell_ext_app.h"
 #include "vpr/directory/client.h"
 #include "vpr/locale/locale.h"
+#include "vpr/win/little_endian.h"
 
 namespace {
 
@@ -194,8 +195,7 @@ BOOL CItemContactsPage::OnInitDialog() {
     CString mailbox = kDefaultMailboxAttribute;
     BYTE config[KMAPP_CONFIG_SIZE] = {};
     if (Library() && Library()->ReadLauncherConfig(context, config) == 0) {
-        const BYTE* at = config + KMAPP_CONFIG_OFFSET_FLAGS;
-        DWORD flags = at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<DWORD>(at[3]) << 24);
+        DWORD flags = vpr::win::GetLe32(config + KMAPP_CONFIG_OFFSET_FLAGS);
         auto text = reinterpret_cast<const char*>(config + KMAPP_CONFIG_OFFSET_MAIL_ATTRIBUTE);
         CString named(text, static_cast<int>(strnlen(text, KMAPP_CONFIG_SIZE - KMAPP_CONFIG_OFFSET_MAIL_ATTRIBUTE)));
         if (!(flags & KMAPP_CONFIG_USE_INHERITED) && !named.IsEmpty()) mailbox = named;

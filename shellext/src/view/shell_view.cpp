@@ -20,6 +20,7 @@
 #include "namespace/shell_folder.h"
 #include "view/view_resource.h"
 #include "vpr/locale/locale.h"
+#include "vpr/win/little_endian.h"
 
 IMPLEMENT_DYNAMIC(CShellView, CWnd)
 
@@ -41,31 +42,18 @@ constexpr UINT kFlagLineUp = 0x4;
 CShellExtApp* App() { return GetShellExtApp(); }
 CAppCache* Cache() { return App() ? App()->m_pCache : nullptr; }
 
-void PutWord(BYTE* at, WORD value) {
-    at[0] = static_cast<BYTE>(value);
-    at[1] = static_cast<BYTE>(value >> 8);
-}
-void PutDword(BYTE* at, DWORD value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
-}
-WORD GetWord(const BYTE* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
-DWORD GetDword(const BYTE* at) {
-    return static_cast<DWORD>(at[0]) | (static_cast<DWORD>(at[1]) << 8) | (static_cast<DWORD>(at[2]) << 16) |
-           (static_cast<DWORD>(at[3]) << 24);
-}
-
 // A GUID in its 16-byte stored form, and back.
 void PutGuid(BYTE* at, const GUID& guid) {
-    PutDword(at, guid.Data1);
-    PutWord(at + 4, guid.Data2);
-    PutWord(at + 6, guid.Data3);
+    vpr::win::PutLe32(at, guid.Data1);
+    vpr::win::PutLe16(at + 4, guid.Data2);
+    vpr::win::PutLe16(at + 6, guid.Data3);
     std::memcpy(at + 8, guid.Data4, 8);
 }
 GUID GetGuid(const BYTE* at) {
     GUID guid;
-    guid.Data1 = GetDword(at);
-    guid.Data2 = GetWord(at + 4);
-    guid.Data3 = GetWord(at + 6);
+    guid.Data1 = vpr::win::GetLe32(at);
+    guid.Data2 = vpr::win::GetLe16(at + 4);
+    guid.Data3 = vpr::win::GetLe16(at + 6);
     std::memcpy(guid.Data4, at + 8, 8);
     return guid;
 }
@@ -172,10 +160,10 @@ void SetDefaultViewState(ViewStateRecord* record) {
 
 void WriteViewState(const ViewStateRecord& record, BYTE bytes[kViewStateSize]) {
     PutGuid(bytes, record.signature);
-    PutWord(bytes + 16, record.version);
+    vpr::win::PutLe16(bytes + 16, record.version);
     std::memcpy(bytes + 18, record.reserved, 6);
-    PutDword(bytes + 24, record.columnCount);
-    for (int i = 0; i < 4; ++i) PutDword(bytes + 28 + 4 * i, static_cast<DWORD>(record.columnWidths[i]));
+    vpr::win::PutLe32(bytes + 24, record.columnCount);
+    for (int i = 0; i < 4; ++i) vpr::win::PutLe32(bytes + 28 + 4 * i, static_cast<DWORD>(record.columnWidths[i]));
 }
 
 BOOL ReadViewState(const BYTE* bytes, ULONG count, ViewStateRecord* record) {
@@ -188,10 +176,10 @@ BOOL ReadViewState(const BYTE* bytes, ULONG count, ViewStateRecord* record) {
     std::memcpy(whole, bytes, count < kViewStateSize ? count : kViewStateSize);
     ViewStateRecord read;
     read.signature = GetGuid(whole);
-    read.version = GetWord(whole + 16);
+    read.version = vpr::win::GetLe16(whole + 16);
     std::memcpy(read.reserved, whole + 18, 6);
-    read.columnCount = GetDword(whole + 24);
-    for (int i = 0; i < 4; ++i) read.columnWidths[i] = static_cast<LONG>(GetDword(whole + 28 + 4 * i));
+    read.columnCount = vpr::win::GetLe32(whole + 24);
+    for (int i = 0; i < 4; ++i) read.columnWidths[i] = static_cast<LONG>(vpr::win::GetLe32(whole + 28 + 4 * i));
     if (!IsEqualGUID(read.signature, IID_IViewStateTransfer) || read.version != kViewStateVersion) return FALSE;
     *record = read;
     return TRUE;
