@@ -8,6 +8,7 @@
 #include "items/app_folder_item.h"
 #include "items/folder_item.h"
 #include "items/group_folder_item.h"
+#include "module/item_key.h"
 #include "module/module_utilities.h"
 #include "module/shell_app_library.h"
 #include "module/shell_ext_app.h"
@@ -22,18 +23,6 @@ const DWORD kNoFolderFlags = 0;
 const DWORD kRefreshAnimation = 130;
 const UINT kAnimationId = 0x7A30;
 
-// The part of a key up to and including its first TAB, and the rest.
-void SplitAtTab(LPCSTR key, CString& first, CString& second) {
-    CString whole = key ? key : "";
-    int tab = whole.Find('\t');
-    if (tab < 0) {
-        first.Empty();
-        second = whole;
-    } else {
-        first = whole.Left(tab + 1);
-        second = whole.Mid(tab + 1);
-    }
-}
 
 BOOL InArray(const CStringArray& array, const CString& text) {
     for (int i = 0; i < array.GetSize(); ++i)
@@ -295,7 +284,7 @@ BOOL CAppCache::IsInterrupted() const {
 
 DIR_CONTEXT CAppCache::AllocContextForKey(LPCSTR key) {
     CString first, second;
-    SplitAtTab(key, first, second);
+    SplitItemKey(key, first, second);
     if (first.IsEmpty()) return kNoContext;
     return m_pLibrary->AllocContext(first.Left(first.GetLength() - 1));
 }
@@ -575,14 +564,14 @@ int CAppCache::ListChildren(DWORD mask, LPCSTR nodeKey, LPCSTR folderName, CStri
 
 int CAppCache::ListFolderChildren(DWORD mask, LPCSTR folderKey, CStringArray& keys) {
     CString nodeKey, folderName;
-    SplitAtTab(folderKey, nodeKey, folderName);
+    SplitItemKey(folderKey, nodeKey, folderName);
     return ListChildren(mask, nodeKey, folderName, &keys);
 }
 
 DWORD CAppCache::GetFlagsForKey(LPCSTR key) {
     if (!key || !*key) return KMAPP_ASSOC_LAUNCHER;
     CString nodeKey, rest;
-    SplitAtTab(key, nodeKey, rest);
+    SplitItemKey(key, nodeKey, rest);
     CCacheLock::Scope scope(m_lock);
     try {
         const CFolderNode* node = FindNode(nodeKey);
@@ -618,7 +607,7 @@ DWORD CAppCache::GetItemAttributes(LPCSTR key) {
 
 BOOL CAppCache::GetRecordTexts(LPCSTR key, CString& first, CString& second) {
     CString nodeKey, name;
-    SplitAtTab(key, nodeKey, name);
+    SplitItemKey(key, nodeKey, name);
     CCacheLock::Scope scope(m_lock);
     try {
         const CFolderNode* node = FindNode(nodeKey);
@@ -637,7 +626,7 @@ BOOL CAppCache::GetRecordTexts(LPCSTR key, CString& first, CString& second) {
 
 int CAppCache::GetFolderObjectNames(LPCSTR folderKey, CStringArray& names) {
     CString nodeKey, name;
-    SplitAtTab(folderKey, nodeKey, name);
+    SplitItemKey(folderKey, nodeKey, name);
     CCacheLock::Scope scope(m_lock);
     int count = 0;
     try {
@@ -659,7 +648,7 @@ int CAppCache::GetFolderObjectNames(LPCSTR folderKey, CStringArray& names) {
 
 BOOL CAppCache::GetLaunchTree(LPCSTR key, CString& tree) {
     CString nodeKey, name;
-    SplitAtTab(key, nodeKey, name);
+    SplitItemKey(key, nodeKey, name);
     if (nodeKey.IsEmpty() || name.IsEmpty()) return FALSE;
     CCacheLock::Scope scope(m_lock);
     try {
@@ -743,7 +732,7 @@ BOOL CAppCache::Launch(LPCSTR key, LPCSTR parameters) {
 
 void CAppCache::RecordLaunch(LPCSTR key, DWORD value) {
     CString nodeKey, name;
-    SplitAtTab(key, nodeKey, name);
+    SplitItemKey(key, nodeKey, name);
     CCacheLock::Scope scope(m_lock);
     try {
         const CFolderNode* node = FindNode(nodeKey);

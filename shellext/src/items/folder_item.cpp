@@ -5,6 +5,7 @@
 #include "cache/app_cache.h"
 #include "commctrl.h"
 #include "items/shortcut_path.h"
+#include "module/item_key.h"
 #include "module/module_utilities.h"
 #include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
@@ -445,9 +446,11 @@ void CFolderItem::AddShellPage(CPropertyPage* page, LPFNADDPROPSHEETPAGE add, LP
 
 void CFolderItem::SplitKey(CString* key, CString* first, CString* second) const {
     if (key) *key = m_strKey;
-    const int tab = m_strKey.Find('\t');
-    if (first) *first = tab < 0 ? m_strKey : m_strKey.Left(tab);
-    if (second) *second = tab < 0 ? CString() : m_strKey.Mid(tab + 1);
+    if (first) *first = TreeOfItemKey(m_strKey);
+    if (second) {
+        CString nodeKey;
+        SplitItemKey(m_strKey, nodeKey, *second);
+    }
 }
 
 CItemIdList CFolderItem::GetAbsoluteIdList() const { return m_parentList + m_ownList; }

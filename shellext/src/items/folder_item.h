@@ -104,7 +104,7 @@ public:
     virtual HRESULT Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect);
     virtual HRESULT AddPages(LPFNADDPROPSHEETPAGE add, LPARAM param);
 
-    // Whole key, text before the first TAB, text after it (each may be null).
+    // Whole key, its tree part and its name (TreeOfItemKey, SplitItemKey; each may be null).
     void SplitKey(CString* key, CString* first, CString* second) const;
     void SetParentIdList(const CItemIdList& list) { m_parentList = list; }
     void GetDisplayText(CString& text) const { text = m_strDisplayName; }

@@ -2,6 +2,7 @@
 
 #include "cache/app_cache.h"
 #include "items/drop_data.h"
+#include "module/item_key.h"
 #include "module/shell_app_library.h"
 #include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
@@ -21,9 +22,9 @@ CShellExtApp& App() { return *GetShellExtApp(); }
 // Whether one of the keys (node key, TAB, name) names the application.
 BOOL HoldsApplication(const CStringArray& keys, const CString& name) {
     for (int i = 0; i < keys.GetSize(); ++i) {
-        const CString& key = keys[i];
-        const int tab = key.Find('\t');
-        if (tab >= 0 && key.Mid(tab + 1) == name) return TRUE;
+        CString nodeKey, keyName;
+        SplitItemKey(keys[i], nodeKey, keyName);
+        if (!nodeKey.IsEmpty() && keyName == name) return TRUE;
     }
     return FALSE;
 }
@@ -147,16 +148,18 @@ HRESULT CGroupFolderItem::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) 
     std::vector<DroppedItem> items;
     if (block && GetDroppedItems(block, size, items)) {
         const CItemIdList folderList = GetAbsoluteIdList();
+        CString ownNodeKey, ownName;
+        SplitItemKey(m_strKey, ownNodeKey, ownName);
         for (const auto& item : items) {
-            const int tab = item.key.Find('\t');
+            CString nodeKey, name;
+            SplitItemKey(item.key, nodeKey, name);
             // Only an application's key (tree, TAB, name) can be added.
-            if (tab < 0 || tab + 1 >= item.key.GetLength()) continue;
+            if (nodeKey.IsEmpty() || name.IsEmpty()) continue;
             // The folder lists its applications under its own node key;
             // an application is held when its name is.
-            const CString name = item.key.Mid(tab + 1);
             if (HoldsApplication(held, name)) continue;
-            held.Add(m_strKey.Left(m_strKey.Find('\t') + 1) + name);
-            app.m_pLibrary->AddPersonalFolderItem(item.key.Left(tab), m_strDisplayName, item.key.Mid(tab + 1),
+            held.Add(ownNodeKey + name);
+            app.m_pLibrary->AddPersonalFolderItem(TreeOfItemKey(item.key), m_strDisplayName, name,
                                                   kPersonalFolderItemFlags);
             const CItemIdList created = folderList + CItemIdList(item.list);
             SHChangeNotify(SHCNE_CREATE, SHCNF_IDLIST | SHCNF_FLUSH, created.GetList(), nullptr);

@@ -6,6 +6,7 @@
 #include "items/app_folder_item.h"
 #include "items/app_tree.h"
 #include "items/group_folder_item.h"
+#include "module/item_key.h"
 #include "module/shell_app_library.h"
 
 namespace {
@@ -33,16 +34,13 @@ CFolderItem* CAppCache::GetItem(LPCSTR key, DIR_CONTEXT context) {
         const CString wanted(key);
         if (CFolderItem* instance = FindMapItem(wanted)) return CopyInstance(instance);
 
-        // A key is split at its first TAB: the first part keeps the TAB; a
-        // key without one is all second part.
-        const int tab = wanted.Find('\t');
-        const CString first = tab < 0 ? CString() : wanted.Left(tab + 1);
-        const CString second = tab < 0 ? wanted : wanted.Mid(tab + 1);
+        CString first, second;
+        SplitItemKey(wanted, first, second);
         CFolderItem* instance = nullptr;
         if (!second.IsEmpty()) {
             instance = CreateAppItem(first, second, context);
         } else {
-            const CString tree = wanted.Left(tab);
+            const CString tree = TreeOfItemKey(wanted);
             BOOL known = IsPersonalTreeKey(first);
             if (!known && m_pLibrary) {
                 const DIR_CONTEXT treeContext = m_pLibrary->AllocContext(tree);

@@ -1,6 +1,7 @@
 #include "module/shell_app_library.h"
 
 #include "cache/app_cache.h"
+#include "module/item_key.h"
 #include "module/module_resource.h"
 #include "module/module_utilities.h"
 #include "module/shell_ext_app.h"
@@ -246,21 +247,11 @@ LONG CShellAppLibrary::RecordLaunch(KmappApplication* record, DWORD starting) {
     return Guarded<LONG>(0, [&] { return m_pfnRecordLaunch(record, starting); });
 }
 
-namespace {
-
-// The tree part of an item key: up to its first TAB.
-CString TreeOfKey(LPCSTR key) {
-    int tab = LocFindChar(key, '\t');
-    return tab < 0 ? CString(key) : CString(key).Left(tab);
-}
-
-}  // namespace
-
 BYTE CShellAppLibrary::IsInstalled(LPCSTR key) {
     CShellExtApp* app = GetShellExtApp();
     CString first, second;
     if (!m_pfnIsInstalled || !app || !app->m_pCache || !app->m_pCache->GetRecordTexts(key, first, second)) return 0;
-    CString tree = TreeOfKey(key);
+    CString tree = TreeOfItemKey(key);
     return Guarded<BYTE>(0, [&] { return m_pfnIsInstalled(tree, first, second); });
 }
 
@@ -269,6 +260,6 @@ LONG CShellAppLibrary::MarkNotInstalled(LPCSTR key) {
     CString first, second;
     if (!m_pfnMarkNotInstalled || !app || !app->m_pCache || !app->m_pCache->GetRecordTexts(key, first, second))
         return -1;
-    CString tree = TreeOfKey(key);
+    CString tree = TreeOfItemKey(key);
     return Guarded<LONG>(-1, [&] { return m_pfnMarkNotInstalled(tree, first); });
 }

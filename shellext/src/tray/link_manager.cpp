@@ -6,6 +6,7 @@
 #include "cache/app_cache.h"
 #include "items/folder_item.h"
 #include "items/shortcut_path.h"
+#include "module/item_key.h"
 #include "module/module_utilities.h"
 #include "module/shell_ext_app.h"
 #include "tray/shortcut_link.h"
@@ -193,13 +194,14 @@ void CLinkManager::SaveRecords() {
         DeleteRegistryValues(records, node.Left(node.GetLength() - 1));
     }
     for (int i = 0; i < keys.GetSize(); ++i) {
-        const int tab = keys[i].Find('\t');
-        if (tab < 0) continue;
+        CString nodeKey, name;
+        SplitItemKey(keys[i], nodeKey, name);
+        if (nodeKey.IsEmpty()) continue;
         HKEY tree = nullptr;
-        if (RegCreateKeyExA(records, keys[i].Left(tab), 0, const_cast<LPSTR>(""), 0, KEY_ALL_ACCESS, nullptr, &tree,
+        if (RegCreateKeyExA(records, TreeOfItemKey(keys[i]), 0, const_cast<LPSTR>(""), 0, KEY_ALL_ACCESS, nullptr, &tree,
                             nullptr) != ERROR_SUCCESS)
             continue;
-        RegSetValueExA(tree, keys[i].Mid(tab + 1), 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0);
+        RegSetValueExA(tree, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0);
         RegCloseKey(tree);
     }
     RegCloseKey(records);
