@@ -75,6 +75,12 @@ std::string FieldText(const TemplateField& field) {
     return field.data ? std::string(reinterpret_cast<const char*>(field.data), field.length) : std::string();
 }
 
+CString ResourceText(UINT id) {
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
 // ---- owner-drawn lists ------------------------------------------------------
 
 void CSnapinUtilities::DrawListItemText(HWND, const DRAWITEMSTRUCT* item, int level) const {

@@ -6,6 +6,7 @@
 #include "snapin/core/app_library.h"
 #include "snapin/core/common_resource.h"
 #include "snapin/core/schema_names.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/distribution/distribution_resource.h"
 #include "snapin/distribution/edit_directory_dlg.h"
 #include "snapin/distribution/edit_files_dlg.h"
@@ -29,12 +30,6 @@ const CDistributionPage::Description kAppFiles = {
 // Controls whose state follows the write right.
 constexpr int kEditingControls[] = {IDC_APP_FILES_ADD,    IDC_APP_FILES_DELETE, IDC_APP_FILES_COPY,
                                     IDC_APP_FILES_REMOVE, IDC_APP_FILES_IMPORT, IDC_APP_FILES_MODIFY};
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 // Ascending, ignoring case, on the column's field of the rows.
 int CompareRows(const CAppFileItem* a, const CAppFileItem* b, int column) {
@@ -76,13 +71,13 @@ BOOL CAppFilesPage::OnInitDialog() {
     m_copyMode.SubclassDlgItem(IDC_APP_FILES_COPY_MODE, this);
     m_shown.Clear();
     m_bIndexed = true;
-    m_removalText = Text(IDS_TARGETED_FOR_REMOVAL);
+    m_removalText = ResourceText(IDS_TARGETED_FOR_REMOVAL);
     m_bMultipleSelection = FALSE;
-    m_list.InsertColumn(0, Text(IDS_COLUMN_NAME), LVCFMT_LEFT, 100);
-    m_list.InsertColumn(1, Text(IDS_COLUMN_SOURCE), LVCFMT_LEFT, 140);
-    m_list.InsertColumn(2, Text(IDS_COLUMN_TARGET_DIRECTORY), LVCFMT_LEFT, 300);
+    m_list.InsertColumn(0, ResourceText(IDS_COLUMN_NAME), LVCFMT_LEFT, 100);
+    m_list.InsertColumn(1, ResourceText(IDS_COLUMN_SOURCE), LVCFMT_LEFT, 140);
+    m_list.InsertColumn(2, ResourceText(IDS_COLUMN_TARGET_DIRECTORY), LVCFMT_LEFT, 300);
     for (int i = 0; i < kCopyModes; ++i) {
-        int item = m_copyMode.AddString(Text(IDS_ALWAYS_COPY + i));
+        int item = m_copyMode.AddString(ResourceText(IDS_ALWAYS_COPY + i));
         m_copyMode.SetItemData(item, static_cast<DWORD_PTR>(1) << i);
     }
     for (int id : {IDC_APP_FILES_COPY_MODE, IDC_APP_FILES_COPY, IDC_APP_FILES_REMOVE, IDC_APP_FILES_DELETE,
@@ -273,7 +268,7 @@ bool CAppFilesPage::AddEntry(const TemplateEntry& entry) {
         return true;
     }
     if (entry.kind != kDirectoryKind) return false;
-    AddFileRow(Text(IDS_DIRECTORY_SOURCE), FieldText(entry.fields[0]), kDirectoryKind, subtype, flags);
+    AddFileRow(ResourceText(IDS_DIRECTORY_SOURCE), FieldText(entry.fields[0]), kDirectoryKind, subtype, flags);
     return true;
 }
 
@@ -340,7 +335,7 @@ void CAppFilesPage::OnAddEntry(UINT command) {
     } else {
         CEditDirectoryDlg dialog(this);
         if (dialog.DoModal() != IDOK) return;
-        AddFileRow(Text(IDS_DIRECTORY_SOURCE), dialog.GetDirectory(), kDirectoryKind, kCopy, 0);
+        AddFileRow(ResourceText(IDS_DIRECTORY_SOURCE), dialog.GetDirectory(), kDirectoryKind, kCopy, 0);
     }
     SetModified();
 }
@@ -482,8 +477,8 @@ void CAppFilesPage::SelectCopyMode(int flags) {
 
 void CAppFilesPage::ShowFileButtons(const CAppFileItem* row) {
     bool file = row->GetKind() == kFileKind;
-    SetDlgItemText(IDC_APP_FILES_COPY, Text(file ? IDS_COPY_FILE : IDS_CREATE_DIRECTORY));
-    SetDlgItemText(IDC_APP_FILES_REMOVE, Text(file ? IDS_DELETE_FILE : IDS_DELETE_DIRECTORY));
+    SetDlgItemText(IDC_APP_FILES_COPY, ResourceText(file ? IDS_COPY_FILE : IDS_CREATE_DIRECTORY));
+    SetDlgItemText(IDC_APP_FILES_REMOVE, ResourceText(file ? IDS_DELETE_FILE : IDS_DELETE_DIRECTORY));
     bool removal = row->GetSubtype() == kDelete;
     CheckDlgButton(IDC_APP_FILES_COPY, removal ? BST_UNCHECKED : BST_CHECKED);
     CheckDlgButton(IDC_APP_FILES_REMOVE, removal ? BST_CHECKED : BST_UNCHECKED);
@@ -525,8 +520,8 @@ void CAppFilesPage::OnItemChanged(NMHDR* header, LRESULT* result) {
             }
         }
     } else if (selected >= 2 && !m_bMultipleSelection) {
-        SetDlgItemText(IDC_APP_FILES_COPY, Text(IDS_CREATE));
-        SetDlgItemText(IDC_APP_FILES_REMOVE, Text(IDS_DELETE));
+        SetDlgItemText(IDC_APP_FILES_COPY, ResourceText(IDS_CREATE));
+        SetDlgItemText(IDC_APP_FILES_REMOVE, ResourceText(IDS_DELETE));
         GetDlgItem(IDC_APP_FILES_MODIFY)->EnableWindow(FALSE);
         CheckDlgButton(IDC_APP_FILES_SHARED, BST_UNCHECKED);
         GetDlgItem(IDC_APP_FILES_SHARED)->EnableWindow(FALSE);

@@ -4,6 +4,7 @@
 #include "snapin/core/app_library.h"
 #include "snapin/core/common_resource.h"
 #include "snapin/core/schema_names.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/distribution/distribution_resource.h"
 #include "snapin/distribution/program_group_dlg.h"
 #include "snapin/distribution/shortcut_properties_dlg.h"
@@ -26,12 +27,6 @@ const CDistributionPage::Description kIcons = {
     IDS_ICONS, IDD_ICONS, HID_ICONS, snapin::kAttrProgramGroups, IDC_ICON_LIST,
     0, IDS_IMPORTING_ICONS, false, IDS_QMT_FILTER,
 };
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 bool IsShortcut(const CIconItem& row) {
     return row.GetKind() == kIconKind && (row.GetSubtype() == kShortcutAdd || row.GetSubtype() == kShortcutDelete);
@@ -60,8 +55,8 @@ CIconsPage::~CIconsPage() = default;
 BOOL CIconsPage::OnInitDialog() {
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_ICON_LIST, this);
-    m_list.InsertColumn(0, Text(IDS_COLUMN_NAME), LVCFMT_LEFT, 150);
-    m_list.InsertColumn(1, Text(IDS_COLUMN_TYPE), LVCFMT_LEFT, 170);
+    m_list.InsertColumn(0, ResourceText(IDS_COLUMN_NAME), LVCFMT_LEFT, 150);
+    m_list.InsertColumn(1, ResourceText(IDS_COLUMN_TYPE), LVCFMT_LEFT, 170);
     if (!m_images.GetSafeHandle()) {
         HINSTANCE resources = AfxGetResourceHandle();
         m_images.Create(16, 16, ILC_MASK, 0, 2);
@@ -132,7 +127,7 @@ int CIconsPage::InsertRow(CIconItem* row) {
         delete row;
         return -1;
     }
-    m_list.SetItemText(line, 1, Text(type));
+    m_list.SetItemText(line, 1, ResourceText(type));
     if (m_indexing) Index(*row);
     return line;
 }

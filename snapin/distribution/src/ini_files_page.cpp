@@ -42,12 +42,6 @@ constexpr int kReadingControls[] = {IDC_INI_MODIFY,      IDC_INI_DELETE,      ID
                                     IDC_INI_DELETE_ITEM, IDC_INI_FLAGS,       IDC_INI_FILE_LIST,   IDC_INI_TREE,
                                     IDC_INI_IMPORT,      IDC_INI_NEW_FILE};
 
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 std::string Bytes(const CString& text) { return static_cast<const char*>(text); }
 
 std::string_view View(const CString& text) {
@@ -112,7 +106,7 @@ BOOL CIniFilesPage::OnInitDialog() {
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     m_flags.ResetContent();
     // The combo sorts its lines: the flags are always taken from the data.
-    for (const auto& line : kFlagLines) m_flags.SetItemData(m_flags.AddString(Text(line.text)), line.flags);
+    for (const auto& line : kFlagLines) m_flags.SetItemData(m_flags.AddString(ResourceText(line.text)), line.flags);
     ReadStream();
     GetDlgItem(IDC_INI_DELETE_ITEM)->EnableWindow(FALSE);
     return TRUE;
@@ -455,19 +449,19 @@ void CIniFilesPage::OnFileSelected() {
 // ---- the buttons
 
 bool CIniFilesPage::IsValidName(const CString& text) {
-    CString invalid = Text(IDS_INI_INVALID_CHARS);
+    CString invalid = ResourceText(IDS_INI_INVALID_CHARS);
     int at = theSnapinUtilities.FindInvalidChar(text, invalid);
     if (at < 0) return true;
     CString message;
-    message.Format(Text(IDS_INVALID_CHAR), static_cast<const char*>(text)[at]);
-    ::MessageBoxA(m_hWnd, message, Text(IDS_DRAVIK_ERROR), MB_OK | MB_ICONSTOP);
+    message.Format(ResourceText(IDS_INVALID_CHAR), static_cast<const char*>(text)[at]);
+    ::MessageBoxA(m_hWnd, message, ResourceText(IDS_DRAVIK_ERROR), MB_OK | MB_ICONSTOP);
     return false;
 }
 
 bool CIniFilesPage::EditName(CString& text, UINT labelId, bool test) {
     CStringEditDlg dialog(this);
-    dialog.SetCaption(Text(IDS_EDIT_INI_FILE));
-    dialog.SetLabel(Text(labelId));
+    dialog.SetCaption(ResourceText(IDS_EDIT_INI_FILE));
+    dialog.SetLabel(ResourceText(labelId));
     dialog.SetText(text);
     for (;;) {
         if (dialog.DoModal() != IDOK) return false;

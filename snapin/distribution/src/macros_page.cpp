@@ -18,12 +18,6 @@ const CDistributionPage::Description kMacros = {
     0, IDS_IMPORTING_MACROS, false, IDS_QMT_FILTER,
 };
 
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMacrosPage, CDistributionPage)
@@ -42,8 +36,8 @@ CMacrosPage::~CMacrosPage() = default;
 BOOL CMacrosPage::OnInitDialog() {
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_MACRO_LIST, this);
-    m_list.InsertColumn(0, Text(IDS_COLUMN_NAME), LVCFMT_LEFT, 150);
-    m_list.InsertColumn(1, Text(IDS_COLUMN_VALUE), LVCFMT_LEFT, 150);
+    m_list.InsertColumn(0, ResourceText(IDS_COLUMN_NAME), LVCFMT_LEFT, 150);
+    m_list.InsertColumn(1, ResourceText(IDS_COLUMN_VALUE), LVCFMT_LEFT, 150);
     ReadStream();
     GetDlgItem(IDC_MACRO_DELETE)->EnableWindow(FALSE);
     GetDlgItem(IDC_MACRO_MODIFY)->EnableWindow(FALSE);
@@ -114,8 +108,8 @@ LONG CMacrosPage::WriteRows(HFILE file) {
 
 int CMacrosPage::RunEditor(CString& name, CString& value, bool adding) {
     CStringValueDlg dialog(this);
-    dialog.SetNameLabel(Text(IDS_MACRO_NAME_LABEL));
-    dialog.SetValueLabel(Text(IDS_MACRO_VALUE_LABEL));
+    dialog.SetNameLabel(ResourceText(IDS_MACRO_NAME_LABEL));
+    dialog.SetValueLabel(ResourceText(IDS_MACRO_VALUE_LABEL));
     dialog.SetName(name);
     dialog.SetValue(value);
     for (;;) {
@@ -124,14 +118,15 @@ int CMacrosPage::RunEditor(CString& name, CString& value, bool adding) {
         value = dialog.GetValue();
         // '%' marks a macro where it is used: a name never holds one.
         if (LocFindChar(name, '%') >= 0) {
-            ::MessageBoxA(m_hWnd, Text(IDS_MACRO_PERCENT), Text(IDS_DRAVIK_WARNING), MB_OK | MB_ICONEXCLAMATION);
+            ::MessageBoxA(m_hWnd, ResourceText(IDS_MACRO_PERCENT), ResourceText(IDS_DRAVIK_WARNING),
+                          MB_OK | MB_ICONEXCLAMATION);
             continue;
         }
         if (adding && theSnapinUtilities.ListCtrlContains(&m_list, name, 0, nullptr, -1)) {
             CString message;
-            message.Format(Text(IDS_DUPLICATE_VALUE), static_cast<const char*>(name));
+            message.Format(ResourceText(IDS_DUPLICATE_VALUE), static_cast<const char*>(name));
             MessageBeep(0);
-            ::MessageBoxA(m_hWnd, message, Text(IDS_DRAVIK_ERROR), MB_OK | MB_ICONEXCLAMATION);
+            ::MessageBoxA(m_hWnd, message, ResourceText(IDS_DRAVIK_ERROR), MB_OK | MB_ICONEXCLAMATION);
             continue;
         }
         return IDOK;

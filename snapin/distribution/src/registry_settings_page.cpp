@@ -39,12 +39,6 @@ const CDistributionPage::Description kRegistry = {
 constexpr int kEditingButtons[] = {IDC_KEY_ADD,    IDC_REGISTRY_CREATE, IDC_REGISTRY_REMOVE, IDC_KEY_DELETE,
                                    IDC_VALUE_DELETE, IDC_REGISTRY_IMPORT, IDC_KEY_MODIFY,    IDC_VALUE_MODIFY};
 
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 bool IsNumberType(int type) { return type == kBinary || type == kDword; }
 
 // The value index keeps a hash of each name (exact case); values of equal
@@ -119,15 +113,15 @@ BOOL CRegistrySettingsPage::OnInitDialog() {
     m_listImages.Add(LoadIconA(resources, MAKEINTRESOURCEA(IDI_NUMBER_VALUE)));
     // The controls share the page's image lists, which go with the page.
     m_tree.SetImageList(&m_treeImages, TVSIL_NORMAL);
-    for (int i = 0; i < kRootCount; ++i) m_roots[i] = m_tree.InsertItem(Text(IDS_HKEY_CLASSES_ROOT + i), 0, 1);
-    m_list.InsertColumn(0, Text(IDS_COLUMN_NAME), LVCFMT_LEFT, 130);
-    m_list.InsertColumn(1, Text(IDS_COLUMN_VALUE), LVCFMT_LEFT, 300);
+    for (int i = 0; i < kRootCount; ++i) m_roots[i] = m_tree.InsertItem(ResourceText(IDS_HKEY_CLASSES_ROOT + i), 0, 1);
+    m_list.InsertColumn(0, ResourceText(IDS_COLUMN_NAME), LVCFMT_LEFT, 130);
+    m_list.InsertColumn(1, ResourceText(IDS_COLUMN_VALUE), LVCFMT_LEFT, 300);
     m_list.SetImageList(&m_listImages, LVSIL_SMALL);
     for (int id : {IDC_KEY_ADD, IDC_VALUE_ADD, IDC_VALUE_DELETE, IDC_VALUE_MODIFY, IDC_KEY_DELETE, IDC_KEY_MODIFY})
         GetDlgItem(id)->EnableWindow(FALSE);
     m_flags.ResetContent();
     for (int i = 0; i < 3; ++i) {
-        int item = m_flags.AddString(Text(IDS_CREATE_ALWAYS + i));
+        int item = m_flags.AddString(ResourceText(IDS_CREATE_ALWAYS + i));
         m_flags.SetItemData(item, static_cast<DWORD_PTR>(1) << i);
     }
     for (int id : {IDC_REGISTRY_FLAGS, IDC_REGISTRY_CREATE, IDC_REGISTRY_REMOVE}) GetDlgItem(id)->EnableWindow(FALSE);
@@ -325,7 +319,7 @@ bool CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
         AddValueToKey(key, name, sizeof bytes, bytes, subtype, flags, type);
     } else if (type == kString || type == kDefault) {
         // The text's characters, without a terminator.
-        if (type == kDefault) name = Text(IDS_DEFAULT_VALUE_NAME);
+        if (type == kDefault) name = ResourceText(IDS_DEFAULT_VALUE_NAME);
         std::string_view text = FieldBytes(data);
         AddValueToKey(key, name, static_cast<DWORD>(text.size()), text.data(), subtype, flags, type);
     } else {
@@ -497,7 +491,7 @@ void CRegistrySettingsPage::OnAddKey() {
     if (!selected) return;
     if (CRegistryKeyItem* row = RowOf(selected)) row->SetSubtype(0);
     // "New Item", "New Item 2", ...: unique among the new key's siblings.
-    CString base = Text(IDS_NEW_ITEM), name = base;
+    CString base = ResourceText(IDS_NEW_ITEM), name = base;
     for (int n = 2;; ++n) {
         bool taken = false;
         for (HTREEITEM child = m_tree.GetChildItem(selected); child && !taken; child = m_tree.GetNextSiblingItem(child))
@@ -530,7 +524,7 @@ void CRegistrySettingsPage::OnEndLabelEdit(NMHDR* header, LRESULT* result) {
     int bad = theSnapinUtilities.FindInvalidChar(label, "\\");
     if (bad >= 0) {
         CString message, caption;
-        message.Format(Text(IDS_INVALID_CHAR), '\\');
+        message.Format(ResourceText(IDS_INVALID_CHAR), '\\');
         caption.LoadString(IDS_DRAVIK_ERROR);
         ::MessageBoxA(m_hWnd, message, caption, MB_OK | MB_ICONSTOP);
         return;
@@ -557,7 +551,7 @@ void CRegistrySettingsPage::OnDeleteKey() {
         bool ask = m_tree.ItemHasChildren(selected) || (row && !row->GetValues().IsEmpty());
         bool remove = true;
         if (ask)
-            remove = ::MessageBoxA(m_hWnd, Text(IDS_DELETE_KEY_WARNING), Text(IDS_DRAVIK_WARNING),
+            remove = ::MessageBoxA(m_hWnd, ResourceText(IDS_DELETE_KEY_WARNING), ResourceText(IDS_DRAVIK_WARNING),
                                    MB_YESNO | MB_ICONQUESTION) == IDYES;
         if (remove) m_tree.DeleteItem(selected);  // the rows go in the deletion notifications
     }
@@ -643,7 +637,7 @@ void CRegistrySettingsPage::OnAddValue(AddKind kind) {
             break;
         }
         CString message, caption;
-        message.Format(Text(IDS_DUPLICATE_VALUE), static_cast<const char*>(name));
+        message.Format(ResourceText(IDS_DUPLICATE_VALUE), static_cast<const char*>(name));
         caption.LoadString(IDS_DRAVIK_ERROR);
         MessageBeep(0);
         ::MessageBoxA(m_hWnd, message, caption, MB_OK | MB_ICONEXCLAMATION);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/distribution/distribution_resource.h"
 
 namespace {
@@ -33,12 +34,6 @@ void CopyFields(const CIconItem& from, CIconItem& to) {
     to.SetCommandLine(from.GetCommandLine());
     to.SetIconFile(from.GetIconFile());
     to.SetWorkingDirectory(from.GetWorkingDirectory());
-}
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
 }
 
 }  // namespace
@@ -106,17 +101,17 @@ BOOL CShortcutPropertiesDlg::OnInitDialog() {
     }
     int show = m_item.GetShowCommand();
     if (!IsShortcut()) {
-        SetWindowText(Text(IDS_GROUP_ITEM));
+        SetWindowText(ResourceText(IDS_GROUP_ITEM));
         GetDlgItem(IDC_SHORTCUT_MAXIMIZED)->ShowWindow(SW_HIDE);
-        SetDlgItemText(IDC_SHORTCUT_GROUP_LABEL, Text(IDS_PROGRAM_GROUP_LABEL));
+        SetDlgItemText(IDC_SHORTCUT_GROUP_LABEL, ResourceText(IDS_PROGRAM_GROUP_LABEL));
         GetDlgItem(IDC_SHORTCUT_PARAMETERS_LABEL)->ShowWindow(SW_HIDE);
         GetDlgItem(IDC_SHORTCUT_PARAMETERS)->ShowWindow(SW_HIDE);
         if (show == kItemNormal) CheckRadioButton(IDC_SHORTCUT_NORMAL, IDC_SHORTCUT_MAXIMIZED, IDC_SHORTCUT_NORMAL);
         if (show == kItemMinimized)
             CheckRadioButton(IDC_SHORTCUT_NORMAL, IDC_SHORTCUT_MAXIMIZED, IDC_SHORTCUT_MINIMIZED);
     } else {
-        SetWindowText(Text(IDS_SHORTCUT));
-        SetDlgItemText(IDC_SHORTCUT_GROUP_LABEL, Text(IDS_SHORTCUT_LOCATION_LABEL));
+        SetWindowText(ResourceText(IDS_SHORTCUT));
+        SetDlgItemText(IDC_SHORTCUT_GROUP_LABEL, ResourceText(IDS_SHORTCUT_LOCATION_LABEL));
         GetDlgItem(IDC_SHORTCUT_SEPARATE)->ShowWindow(SW_HIDE);
         int shown = show == kShortcutNormal      ? IDC_SHORTCUT_NORMAL
                     : show == kShortcutMinimized ? IDC_SHORTCUT_MINIMIZED

@@ -2,6 +2,7 @@
 
 #include "commdlg.h"
 #include "snapin/core/common_resource.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/distribution/distribution_resource.h"
 
 namespace {
@@ -16,12 +17,6 @@ constexpr int kExactMatch = 0x80;
 constexpr int kSubstringMatch = 0x100;
 constexpr int kPathLimit = 260;
 constexpr int IDHELP_BUTTON = 9;
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 }  // namespace
 
@@ -83,7 +78,7 @@ BOOL CTextFileEditDlg::OnInitDialog() {
 }
 
 void CTextFileEditDlg::LabelAddString() {
-    SetDlgItemText(IDC_TEXT_ADD_STRING, Text(IsOn(IDC_TEXT_FIND_STRING) ? IDS_MODIFY_STRING : IDS_ADD_STRING));
+    SetDlgItemText(IDC_TEXT_ADD_STRING, ResourceText(IsOn(IDC_TEXT_FIND_STRING) ? IDS_MODIFY_STRING : IDS_ADD_STRING));
 }
 
 void CTextFileEditDlg::OnFindString() {
@@ -149,7 +144,7 @@ void CTextFileEditDlg::UpdateOk() {
 }
 
 void CTextFileEditDlg::OnBrowse() {
-    CString filter = Text(IDS_TEXT_FILE_FILTER), extension = Text(IDS_ALL_FILES_EXTENSION);
+    CString filter = ResourceText(IDS_TEXT_FILE_FILTER), extension = ResourceText(IDS_ALL_FILES_EXTENSION);
     // The file need not exist yet.
     CFileDialog dialog(TRUE, extension, nullptr, OFN_HIDEREADONLY, filter, nullptr);
     if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_TEXT_PATH, dialog.GetPathName());
@@ -176,7 +171,7 @@ void CTextFileEditDlg::OnOK() {
             subtype = kReplace;
             text = add;
         } else {
-            ::MessageBoxA(m_hWnd, Text(IDS_CHOOSE_DELETE_OR_MODIFY), Text(IDS_DRAVIK_WARNING),
+            ::MessageBoxA(m_hWnd, ResourceText(IDS_CHOOSE_DELETE_OR_MODIFY), ResourceText(IDS_DRAVIK_WARNING),
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }

@@ -5,6 +5,7 @@
 #include "snapin/core/app_library.h"
 #include "snapin/core/common_resource.h"
 #include "snapin/core/schema_names.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/distribution/distribution_resource.h"
 #include "snapin/distribution/text_file_edit_dlg.h"
 
@@ -17,12 +18,6 @@ const CDistributionPage::Description kTextFiles = {
     IDS_TEXT_FILES, IDD_TEXT_FILES, HID_TEXT_FILES, snapin::kAttrTextFiles, IDC_TEXT_LIST,
     0, IDS_IMPORTING_TEXT_FILES, false, IDS_QMT_FILTER,
 };
-
-CString Text(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 
 std::string Bytes(const CString& text) { return static_cast<const char*>(text); }
 
@@ -45,9 +40,9 @@ CTextFilesPage::~CTextFilesPage() = default;
 BOOL CTextFilesPage::OnInitDialog() {
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_TEXT_LIST, this);
-    m_list.InsertColumn(0, Text(IDS_COLUMN_FILE_NAME), LVCFMT_LEFT, 100);
-    m_list.InsertColumn(1, Text(IDS_COLUMN_SEARCH_TEXT), LVCFMT_LEFT, 150);
-    m_list.InsertColumn(2, Text(IDS_COLUMN_NEW_TEXT), LVCFMT_LEFT, 150);
+    m_list.InsertColumn(0, ResourceText(IDS_COLUMN_FILE_NAME), LVCFMT_LEFT, 100);
+    m_list.InsertColumn(1, ResourceText(IDS_COLUMN_SEARCH_TEXT), LVCFMT_LEFT, 150);
+    m_list.InsertColumn(2, ResourceText(IDS_COLUMN_NEW_TEXT), LVCFMT_LEFT, 150);
     ReadStream();
     GetDlgItem(IDC_TEXT_DELETE)->EnableWindow(FALSE);
     GetDlgItem(IDC_TEXT_MODIFY)->EnableWindow(FALSE);

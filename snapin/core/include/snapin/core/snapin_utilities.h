@@ -16,6 +16,9 @@ struct TemplateField;
 // A template record's counted field as a text (empty for an absent field).
 std::string FieldText(const TemplateField& field);
 
+// The module's string resource id (empty when it has none).
+CString ResourceText(UINT id);
+
 class CSnapinUtilities {
 public:
     // ---- owner-drawn lists (the item's text is read from its list box)

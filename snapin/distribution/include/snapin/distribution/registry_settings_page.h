@@ -23,9 +23,6 @@ public:
     // Finds or makes the items of a key path; the key's item, or null when
     // the path names no root.
     HTREEITEM InsertKeyPath(std::string_view keyPath, int subtype);
-    // InsertKeyPath's walk from the root, component by component.
-    HTREEITEM WalkKeyPath(const std::string& path, int subtype);
-    void ForgetLastKey();
     // Adds a value row unless the key has a value of that name (exact case).
     BOOL AddValueToKey(HTREEITEM key, const CString& name, DWORD length, const void* data, int subtype, int flags,
                        int type);
@@ -72,6 +69,9 @@ protected:
 private:
     enum AddKind { kAddText, kAddBinary, kAddDefault, kAddDword };
 
+    // InsertKeyPath's walk from the root, component by component.
+    HTREEITEM WalkKeyPath(const std::string& path, int subtype);
+    void ForgetLastKey();
     void OnAddValue(AddKind kind);
     void SetFocusedSubtype(int subtype);
     CRegistryKeyItem* RowOf(HTREEITEM item) const;
