@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "snapin/core/path_folder.h"
 #include "vpr/locale/locale.h"
 
 CAppLibrary theAppLibrary;
@@ -58,12 +59,8 @@ DWORD CAppLibrary::Load() {
 
 DWORD CAppLibrary::LoadBeside(LPCSTR modulePath) {
     Unload();
-    std::string beside = modulePath ? modulePath : "";
-    if (char* slash = KMLstrrchr(beside.data(), '\\')) {
-        beside.resize(slash - beside.data());
-        beside += "\\KMAPP32.DLL";
-        m_hLibrary = LoadLibraryA(beside.c_str());
-    }
+    if (modulePath && KMLstrrchr(modulePath, '\\'))
+        m_hLibrary = LoadLibraryA((FolderOf(modulePath) + "\\KMAPP32.DLL").c_str());
     if (!m_hLibrary) m_hLibrary = LoadLibraryA("KMAPP32.DLL");
     if (!m_hLibrary) return 0;
     char loadedPath[MAX_PATH] = {};

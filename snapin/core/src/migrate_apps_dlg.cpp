@@ -1,5 +1,6 @@
 #include "snapin/core/migrate_apps_dlg.h"
 
+#include "snapin/core/migrate_progress_dlg.h"
 #include "snapin/core/snapin_utilities.h"
 #include "vpr/adminhost/qradm32.h"
 #include "vpr/locale/locale.h"

@@ -1,9 +1,10 @@
+#include "snapin/core/migrate_progress_dlg.h"
+
 #include <cstring>
 #include <string>
 
 #include "snapin/core/app_library.h"
 #include "snapin/core/directory_helper.h"
-#include "snapin/core/migrate_apps_dlg.h"
 #include "snapin/core/schema_names.h"
 #include "snapin/core/worker_thread.h"
 

@@ -4,7 +4,9 @@
 #include "snapin/core/app_library.h"
 #include "snapin/core/application.h"
 #include "snapin/core/export_app_object.h"
+#include "snapin/core/migrate_apps_menu.h"
 #include "snapin/core/module_resource.h"
+#include "snapin/core/show_all_apps_menu.h"
 #include "snapin/core/snapin_module.h"
 
 namespace {

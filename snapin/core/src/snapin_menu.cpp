@@ -24,3 +24,20 @@ void DispatchMenuValid(CSnapinMenu* menu, unsigned* state) {
 void DispatchMenuAction(CSnapinMenu* menu) {
     if (menu) menu->Execute();
 }
+
+bool SelectedObject(DWORD index, std::string* className, std::string* name) {
+    SnapinObjectRecord record{};
+    if (HostGetSelectedObject(index, &record)) return false;
+    if (className) *className = record.bytes + SNAPIN_RECORD_CLASS;
+    if (name) *name = record.bytes + SNAPIN_RECORD_NAME;
+    return true;
+}
+
+unsigned OneSelectedOfClass(const char* wanted) {
+    DWORD count = 0;
+    HostGetSelectionCount(&count);
+    if (count > 1) return SNAPIN_MENU_GRAYED;
+    std::string className;
+    if (!SelectedObject(0, &className, nullptr)) return SNAPIN_MENU_GRAYED;
+    return className == wanted ? SNAPIN_MENU_ENABLED : SNAPIN_MENU_GRAYED;
+}

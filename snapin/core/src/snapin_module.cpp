@@ -8,6 +8,7 @@
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/host_calls.h"
 #include "snapin/core/module_resource.h"
+#include "snapin/core/path_folder.h"
 #include "snapin/core/schema_update_dlg.h"
 #include "vpr/directory/client.h"
 #include "vpr/directory/connections.h"
@@ -19,12 +20,6 @@ constexpr char kResourceLibrary[] = "VPRRES32.DLL";
 constexpr char kHelpFile[] = "vpradmin.hlp";
 constexpr char kVersionPrefix[] = "VeRsIoN=";
 constexpr DWORD kSchemaMaskBit = 8;
-
-// The text before the last backslash; empty when there is none.
-std::string Parent(const std::string& path) {
-    const char* slash = KMLstrrchr(path.c_str(), '\\');
-    return slash ? path.substr(0, static_cast<size_t>(slash - path.c_str())) : std::string();
-}
 
 bool Readable(const std::string& path) {
     HFILE file = _lopen(path.c_str(), OF_READ);
@@ -97,7 +92,7 @@ bool SelectTree(DIR_CONTEXT context, LPCSTR tree) { return DirSetContextInfo(con
 CString CSnapinModule::ModuleDirectory() {
     char path[512] = {};
     GetModuleFileNameA(AfxGetInstanceHandle(), path, sizeof path);
-    return Parent(path).c_str();
+    return FolderOf(path).c_str();
 }
 
 BOOL CSnapinModule::FindNlsFile(LPCSTR moduleDirectory, LPCSTR fileName, LPSTR found) {
@@ -107,7 +102,7 @@ BOOL CSnapinModule::FindNlsFile(LPCSTR moduleDirectory, LPCSTR fileName, LPSTR f
     if (!Environment("KMLANGUAGE").empty() && !dir.empty()) {
         std::vector<std::string> languages = Languages();
         for (const std::string& language : languages) candidates.push_back(dir + "\\NLS\\" + language + "\\" + file);
-        std::string parent = Parent(dir);
+        std::string parent = FolderOf(dir.c_str());
         if (KMLstrrchr(dir.c_str(), '\\'))
             for (const std::string& language : languages)
                 candidates.push_back(parent + "\\NLS\\" + language + "\\" + file);
@@ -126,7 +121,7 @@ BOOL CSnapinModule::FindNlsFile(LPCSTR moduleDirectory, LPCSTR fileName, LPSTR f
         if (SearchPathA(nullptr, file.c_str(), nullptr, sizeof searched, searched, &namePart)) result = searched;
     }
     if (result.empty() && !dir.empty() && !FindInNlsEntries(dir, file, &result) && KMLstrrchr(dir.c_str(), '\\'))
-        FindInNlsEntries(Parent(dir), file, &result);
+        FindInNlsEntries(FolderOf(dir.c_str()), file, &result);
     if (result.empty()) return FALSE;
     if (found) std::strcpy(found, result.c_str());
     return TRUE;

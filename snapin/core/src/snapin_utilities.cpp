@@ -8,6 +8,7 @@
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/module_resource.h"
 #include "snapin/core/object_browser.h"
+#include "snapin/core/path_folder.h"
 #include "snapin/distribution/ref_item.h"
 #include "vpr/directory/client.h"
 #include "vpr/locale/locale.h"
@@ -54,12 +55,6 @@ BOOL Browse(HWND owner, CString& chosen, CString& context, const std::initialize
     chosen = browser.GetSelectedName(0);
     if (browser.GetContext()) context = browser.GetContext();
     return TRUE;
-}
-
-// The folder of a file's path; empty when the path has no backslash.
-std::string FolderOf(LPCSTR path) {
-    const char* slash = KMLstrrchr(path, '\\');
-    return slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string();
 }
 
 CString FormatClock(LONG time, const char* format) {

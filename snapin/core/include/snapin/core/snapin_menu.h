@@ -4,6 +4,8 @@
 // are their bodies). States: SNAPIN_MENU_ENABLED 0, SNAPIN_MENU_GRAYED 3.
 #pragma once
 
+#include <string>
+
 #include "snapin/core/host_calls.h"
 #include "vpr/mfc/string.h"
 
@@ -41,3 +43,28 @@ protected:
 // exists, else grayed; the action runs only when it exists.
 void DispatchMenuValid(CSnapinMenu* menu, unsigned* state);
 void DispatchMenuAction(CSnapinMenu* menu);
+
+// The class name and full name of selected object `index`; false when the
+// host has none.
+bool SelectedObject(DWORD index, std::string* className, std::string* name);
+// One selected object of the class: enabled; anything else grayed.
+unsigned OneSelectedOfClass(const char* wanted);
+
+// A Tools item keeps itself in its field of the interface object, where its
+// two exports find it. The file that expands this includes snapin_interface.h.
+#define SNAPIN_MENU_EXPORTS(Class, field)                                             \
+    void Class::BindExports() {                                                       \
+        if (CSnapinInterface* snapin = CSnapinInterface::Current()) snapin->field = this; \
+        SetMenuValid(MenuValid);                                                      \
+        SetMenuAction(MenuAction);                                                    \
+    }                                                                                 \
+    void CALLBACK Class::MenuValid(unsigned* state) {                                 \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());                                  \
+        CSnapinInterface* snapin = CSnapinInterface::Current();                       \
+        DispatchMenuValid(snapin ? snapin->field : nullptr, state);                   \
+    }                                                                                 \
+    void CALLBACK Class::MenuAction() {                                               \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());                                  \
+        CSnapinInterface* snapin = CSnapinInterface::Current();                       \
+        DispatchMenuAction(snapin ? snapin->field : nullptr);                         \
+    }
