@@ -158,9 +158,9 @@ void CSnapinUtilities::DrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int 
 
 // ---- browsing ---------------------------------------------------------------
 
-BOOL CSnapinUtilities::BrowseDirectory(HWND owner, CString& path, CString& context) const {
+BOOL CSnapinUtilities::BrowsePath(HWND owner, CString& path, CString& context, LPCSTR className) const {
     CString chosen;
-    if (!Browse(owner, chosen, context, {"Directory"}, kBrowseFileOrDirectory)) return FALSE;
+    if (!Browse(owner, chosen, context, {className}, kBrowseFileOrDirectory)) return FALSE;
     std::string text = static_cast<LPCSTR>(chosen);
     text.resize(512 + text.size());
     ConvertToUncPath(text.data(), text.size());
@@ -168,14 +168,12 @@ BOOL CSnapinUtilities::BrowseDirectory(HWND owner, CString& path, CString& conte
     return TRUE;
 }
 
+BOOL CSnapinUtilities::BrowseDirectory(HWND owner, CString& path, CString& context) const {
+    return BrowsePath(owner, path, context, "Directory");
+}
+
 BOOL CSnapinUtilities::BrowseFile(HWND owner, CString& path, CString& context) const {
-    CString chosen;
-    if (!Browse(owner, chosen, context, {"File"}, kBrowseFileOrDirectory)) return FALSE;
-    std::string text = static_cast<LPCSTR>(chosen);
-    text.resize(512 + text.size());
-    ConvertToUncPath(text.data(), text.size());
-    path = text.c_str();
-    return TRUE;
+    return BrowsePath(owner, path, context, "File");
 }
 
 BOOL CSnapinUtilities::BrowsePrintQueue(HWND owner, CString& name, CString& context) const {

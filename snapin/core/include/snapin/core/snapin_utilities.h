@@ -75,6 +75,10 @@ public:
     BOOL CopyFileContents(HFILE source, HFILE target) const;
     // A counted directory value as a string, ending at an inner zero.
     CString ValueToString(const DirOctetString* value) const;
+
+private:
+    // BrowseDirectory and BrowseFile: the one class offered.
+    BOOL BrowsePath(HWND owner, CString& path, CString& context, LPCSTR className) const;
 };
 
 extern CSnapinUtilities theSnapinUtilities;
