@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "snapin/pages/local_date.h"
 #include "snapin/pages/pages_resource.h"
 #include "vpr/mfc/dc.h"
 #include "vpr/user/controls.h"
@@ -21,18 +22,12 @@ constexpr int kSecondsPerDay = 86400;
 
 bool YearShown(int year) { return year >= kFirstYear && year <= kLastYear; }
 
-std::tm Local(int32_t date) {
-    std::tm tm{};
-    vpr::win::ToLocalTime(date, &tm);
-    return tm;
-}
-
-int YearOf(int32_t date) { return Local(date).tm_year + 1900; }
+int YearOf(int32_t date) { return LocalTimeOf(date).tm_year + 1900; }
 
 // The same day at the given hour, with the daylight-saving state left to the
 // run-time library; 12:00 and midnight keep the day.
 int32_t AtHour(int32_t date, int hour) {
-    std::tm tm = Local(date);
+    std::tm tm = LocalTimeOf(date);
     tm.tm_hour = hour;
     tm.tm_min = 0;
     tm.tm_sec = 0;
@@ -40,11 +35,10 @@ int32_t AtHour(int32_t date, int hour) {
     return static_cast<int32_t>(vpr::win::FromLocalTime(&tm));
 }
 int32_t AtNoon(int32_t date) { return AtHour(date, 12); }
-int32_t AtMidnight(int32_t date) { return AtHour(date, 0); }
 
 // The day `days` after (before, when negative) the date's day, at 12:00.
 int32_t AddDays(int32_t date, int days) {
-    std::tm tm = Local(date);
+    std::tm tm = LocalTimeOf(date);
     tm.tm_mday += days;
     tm.tm_hour = 12;
     tm.tm_min = 0;
@@ -56,7 +50,7 @@ int32_t AddDays(int32_t date, int days) {
 // The same day a year later or earlier, as a difference in seconds;
 // 29 February becomes 28 February.
 int64_t YearStep(int32_t base, int years) {
-    std::tm tm = Local(base);
+    std::tm tm = LocalTimeOf(base);
     tm.tm_year += years;
     if (tm.tm_mon == 1 && tm.tm_mday == 29) tm.tm_mday = 28;
     tm.tm_isdst = -1;
@@ -174,7 +168,7 @@ void CCalendarCtrl::OnDestroy() {
 }
 
 void CCalendarCtrl::BuildTitle() {
-    std::tm tm = Local(m_monthDate);
+    std::tm tm = LocalTimeOf(m_monthDate);
     m_monthName.LoadString(kMonthNames + tm.tm_mon);
     CString year;
     year.Format("%d", tm.tm_year + 1900);
@@ -184,12 +178,12 @@ void CCalendarCtrl::BuildTitle() {
 
 void CCalendarCtrl::BuildGrid() {
     int32_t day = m_monthDate;
-    while (Local(day).tm_mday != 1) day = AddDays(day, -1);
-    while (Local(day).tm_wday != 0) day = AddDays(day, -1);
+    while (LocalTimeOf(day).tm_mday != 1) day = AddDays(day, -1);
+    while (LocalTimeOf(day).tm_wday != 0) day = AddDays(day, -1);
     int inMonth = 0;
     bool firstSeen = false;
     for (int i = 0; i < 42; ++i) {
-        std::tm tm = Local(day);
+        std::tm tm = LocalTimeOf(day);
         if (tm.tm_mday == 1) {
             inMonth = !inMonth;
             if (!firstSeen) {
@@ -240,7 +234,7 @@ void CCalendarCtrl::SelectDate(int32_t date) {
 
 void CCalendarCtrl::SelectDates(const int32_t* dates, int count) {
     for (Cell& cell : m_cells) {
-        int32_t midnight = AtMidnight(cell.date);
+        int32_t midnight = LocalMidnight(cell.date);
         for (int i = 0; i < count; ++i)
             if (dates[i] == midnight) cell.selected = 1;
     }
@@ -256,32 +250,32 @@ void CCalendarCtrl::ClearAll() {
     for (Cell& cell : m_cells) cell.selected = 0;
 }
 
-int32_t CCalendarCtrl::GetMonthDate() const { return AtMidnight(m_monthDate); }
+int32_t CCalendarCtrl::GetMonthDate() const { return LocalMidnight(m_monthDate); }
 
 int32_t CCalendarCtrl::GetFocusDate() const {
     if (!m_singleSelection || m_focusRow < 0) return 0;
-    return AtMidnight(m_cells[GetFocusIndex()].date);
+    return LocalMidnight(m_cells[GetFocusIndex()].date);
 }
 
 int32_t CCalendarCtrl::BaseDate() const { return m_focusRow < 0 ? m_monthDate : m_cells[GetFocusIndex()].date; }
 
 int CCalendarCtrl::NextMonth() {
     int32_t base = BaseDate();
-    std::tm first = Local(base);
+    std::tm first = LocalTimeOf(base);
     first.tm_mday = 1;
     first.tm_isdst = -1;
     int32_t target = AddDays(static_cast<int32_t>(vpr::win::FromLocalTime(&first)), 27);
-    while (Local(target).tm_mday != 1) target = AddDays(target, 1);
+    while (LocalTimeOf(target).tm_mday != 1) target = AddDays(target, 1);
     return MoveBy(base, static_cast<int64_t>(target) - base);
 }
 
 int CCalendarCtrl::PrevMonth() {
     int32_t base = BaseDate();
-    std::tm first = Local(base);
+    std::tm first = LocalTimeOf(base);
     first.tm_mday = 1;
     first.tm_isdst = -1;
     int32_t target = AddDays(static_cast<int32_t>(vpr::win::FromLocalTime(&first)), -27);
-    while (Local(target).tm_mday != 1) target = AddDays(target, -1);
+    while (LocalTimeOf(target).tm_mday != 1) target = AddDays(target, -1);
     return MoveBy(base, static_cast<int64_t>(target) - base);
 }
 
@@ -319,7 +313,7 @@ void CCalendarCtrl::SetFocusCell(int column, int row) {
 void CCalendarCtrl::ToggleFocusCell() {
     Cell& cell = m_cells[GetFocusIndex()];
     if (!cell.inMonth) return;
-    LRESULT allowed = ::SendMessageA(m_parent, WM_CALENDAR_TOGGLE, static_cast<WPARAM>(AtMidnight(cell.date)),
+    LRESULT allowed = ::SendMessageA(m_parent, WM_CALENDAR_TOGGLE, static_cast<WPARAM>(LocalMidnight(cell.date)),
                                      static_cast<LPARAM>(GetDlgCtrlID()));
     if (allowed) cell.selected = !cell.selected;
 }

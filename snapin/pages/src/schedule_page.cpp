@@ -10,6 +10,7 @@
 #include "snapin/core/schema_names.h"
 #include "snapin/core/snapin_object_type.h"
 #include "snapin/core/snapin_utilities.h"
+#include "snapin/pages/local_date.h"
 #include "snapin/pages/pages_resource.h"
 #include "snapin/pages/ref_list_kit.h"
 #include "snapin/pages/select_dates_dlg.h"

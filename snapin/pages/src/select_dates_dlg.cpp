@@ -6,6 +6,7 @@
 
 #include "snapin/core/common_resource.h"
 #include "snapin/pages/calendar_ctrl.h"
+#include "snapin/pages/local_date.h"
 #include "snapin/pages/pages_resource.h"
 #include "snapin/pages/set_date_dlg.h"
 #include "vpr/win/clock.h"
@@ -18,12 +19,6 @@ constexpr int kMonthIds[12] = {5146, 5147, 5148, 5149, 5150, 5153, 5152, 5151, 5
 // The years shown: 1972 to 2035.
 constexpr int kLastYearBefore = 2034;
 constexpr int kFirstYearAfter = 1973;
-
-std::tm Local(int32_t date) {
-    std::tm tm{};
-    vpr::win::ToLocalTime(date, &tm);
-    return tm;
-}
 
 }  // namespace
 
@@ -59,12 +54,12 @@ CCalendarCtrl* CSelectDatesDlg::Month(int month) const {
 BOOL CSelectDatesDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     int32_t now = static_cast<int32_t>(vpr::win::CurrentTime());
-    int year = Local(now).tm_year + 1900;
+    int year = LocalTimeOf(now).tm_year + 1900;
     ShowYear(year);
     CCalendarCtrl* january = Month(0);
     if (january) {
         january->SetMonth(LocalMidnight(now));
-        while (Local(january->GetMonthDate()).tm_mon != 0 && january->PrevMonth()) {
+        while (LocalTimeOf(january->GetMonthDate()).tm_mon != 0 && january->PrevMonth()) {
         }
     }
     for (int month = 1; month < 12; ++month) {
@@ -93,7 +88,7 @@ void CSelectDatesDlg::ShowYear(int year) {
 void CSelectDatesDlg::MarkYear(int year) {
     for (int32_t& date : m_slots) {
         if (!date) continue;
-        std::tm local = Local(date);
+        std::tm local = LocalTimeOf(date);
         if (local.tm_year + 1900 != year) continue;
         if (CCalendarCtrl* calendar = Month(local.tm_mon)) calendar->SelectDates(&date, 1);
     }
@@ -129,7 +124,7 @@ LRESULT CSelectDatesDlg::OnToggle(WPARAM wParam, LPARAM) {
 void CSelectDatesDlg::OnNextYear() {
     CCalendarCtrl* january = Month(0);
     if (!january) return;
-    int year = Local(january->GetMonthDate()).tm_year + 1900;
+    int year = LocalTimeOf(january->GetMonthDate()).tm_year + 1900;
     if (year > kLastYearBefore) return;
     ShowYear(year + 1);
     for (int month = 0; month < 12; ++month)
@@ -140,7 +135,7 @@ void CSelectDatesDlg::OnNextYear() {
 void CSelectDatesDlg::OnPrevYear() {
     CCalendarCtrl* january = Month(0);
     if (!january) return;
-    int year = Local(january->GetMonthDate()).tm_year + 1900;
+    int year = LocalTimeOf(january->GetMonthDate()).tm_year + 1900;
     if (year < kFirstYearAfter) return;
     ShowYear(year - 1);
     for (int month = 0; month < 12; ++month)

@@ -15,14 +15,6 @@ CString DateText(int32_t date) {
     return text;
 }
 
-int32_t LocalMidnight(int32_t time) {
-    std::tm local{};
-    if (!vpr::win::ToLocalTime(time, &local)) return time;
-    local.tm_hour = local.tm_min = local.tm_sec = 0;
-    local.tm_isdst = -1;
-    return static_cast<int32_t>(vpr::win::FromLocalTime(&local));
-}
-
 BEGIN_MESSAGE_MAP(CSetDateDlg, CDialog)
 ON_MESSAGE(WM_CALENDAR_TOGGLE, OnToggle)
 ON_BN_CLICKED(IDC_SET_DATE_TODAY, OnToday)

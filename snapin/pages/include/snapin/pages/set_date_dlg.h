@@ -41,5 +41,3 @@ private:
 // The date's text as the dialogs and the Schedule page show it: the local
 // date in the locale's form ("%x"), at most 30 characters.
 CString DateText(int32_t date);
-// The local midnight at the start of the time value's day.
-int32_t LocalMidnight(int32_t time);
