@@ -11,10 +11,6 @@ void CCreateWizardPage::StorePosition() { GetWindowRect(m_pWindowRect); }
 bool CCreateWizardPage::CheckName(const CString& name) {
     int at = theSnapinUtilities.FindInvalidChar(name);
     if (at < 0) return true;
-    CString format, text, caption;
-    format.LoadString(IDS_INVALID_NAME_CHAR);
-    text.Format(format, name[at]);
-    caption.LoadString(IDS_DRAVIK_ERROR);
-    MessageBox(text, caption, MB_OK | MB_ICONERROR);
+    ShowMessage(m_hWnd, IDS_DRAVIK_ERROR, MB_OK | MB_ICONERROR, IDS_INVALID_NAME_CHAR, name[at]);
     return false;
 }

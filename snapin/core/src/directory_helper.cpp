@@ -61,11 +61,9 @@ int SendAndRestart(DIR_CONTEXT context, LPCSTR object, DirBuffer* request) {
 int CreateStreamValue(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) {
     Buffer request;
     int status = NewBuffer(kRequestSize, &request);
-    if (status == DIR_SUCCESS) status = DirInitRequest(context, DIR_OP_MODIFY, request.get());
-    if (status == DIR_SUCCESS) status = DirPutChange(context, request.get(), DIR_CHANGE_ADD_VALUE, attribute);
-    if (status == DIR_SUCCESS) status = DirPutValue(context, request.get(), DIR_SYNTAX_STREAM, object);
-    if (status == DIR_SUCCESS) status = DirModifyObject(context, object, nullptr, 0, request.get());
-    return status;
+    if (status != DIR_SUCCESS) return status;
+    return theDirectoryHelper.ModifyOneValue(context, object, request.get(), DIR_CHANGE_ADD_VALUE, attribute,
+                                             DIR_SYNTAX_STREAM, object);
 }
 
 uint32_t GetU32(const BYTE* p) {
@@ -116,6 +114,15 @@ int CDirectoryHelper::PutValue(DIR_CONTEXT context, LPCSTR object, DirBuffer* re
     status = SendAndRestart(context, object, request);
     if (status == DIR_SUCCESS) status = DirPutChange(context, request, change, attribute);
     if (status == DIR_SUCCESS) status = DirPutValue(context, request, syntax, value);
+    return status;
+}
+
+int CDirectoryHelper::ModifyOneValue(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, int change,
+                                     LPCSTR attribute, int syntax, const void* value) const {
+    int status = DirInitRequest(context, DIR_OP_MODIFY, request);
+    if (status == DIR_SUCCESS) status = DirPutChange(context, request, change, attribute);
+    if (status == DIR_SUCCESS) status = DirPutValue(context, request, syntax, value);
+    if (status == DIR_SUCCESS) status = DirModifyObject(context, object, nullptr, 0, request);
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include "snapin/core/module_resource.h"
 #include "snapin/core/schema_names.h"
 #include "snapin/core/snapin_interface.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/core/template_progress_dlg.h"
 #include "vpr/directory/client.h"
 
@@ -31,13 +32,9 @@ void CExportAppObject::Execute() {
     progress.DoModal();
     if (context > 0) DirFreeContext(context);
     // A failed export is told, never passed over.
-    if (progress.GetResult() != 0) {
-        CString caption, format, text;
-        caption.LoadString(IDS_DRAVIK_ERROR);
-        format.LoadString(IDS_EXPORT_FAILED);
-        text.Format(format, static_cast<LPCSTR>(path), progress.GetResult());
-        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
-    }
+    if (progress.GetResult() != 0)
+        ShowMessage(nullptr, IDS_DRAVIK_ERROR, MB_OK | MB_ICONERROR, IDS_EXPORT_FAILED, static_cast<LPCSTR>(path),
+                    progress.GetResult());
 }
 
 SNAPIN_MENU_EXPORTS(CExportAppObject, m_pExportAppObject)

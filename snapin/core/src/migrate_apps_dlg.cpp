@@ -134,11 +134,7 @@ void CMigrateAppsDlg::OnModifierChange() {
     GetDlgItem(IDOK)->EnableWindow(!m_strModifier.IsEmpty());
     int at = theSnapinUtilities.FindInvalidChar(m_strModifier);
     if (at >= 0) {
-        CString format, text, caption;
-        format.LoadString(IDS_MIGRATE_BAD_MODIFIER);
-        text.Format(format, m_strModifier[at]);
-        caption.LoadString(IDS_DRAVIK_ERROR);
-        MessageBox(text, caption, MB_OK | MB_ICONSTOP);
+        ShowMessage(m_hWnd, IDS_DRAVIK_ERROR, MB_OK | MB_ICONSTOP, IDS_MIGRATE_BAD_MODIFIER, m_strModifier[at]);
         return;
     }
     RebuildNewNames();
@@ -149,10 +145,7 @@ void CMigrateAppsDlg::OnOK() {
     progress.SetLists(&m_oldNames, &m_newNames, IsDlgButtonChecked(IDC_MIGRATE_DELETE_OLD),
                       IsDlgButtonChecked(IDC_MIGRATE_ASSOCIATIONS));
     if (progress.DoModal() != 1) return;
-    CString text, caption;
-    text.LoadString(IDS_MIGRATE_REFRESH);
-    caption.LoadString(IDS_DRAVIK);
-    MessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+    ShowMessage(m_hWnd, IDS_DRAVIK, MB_OK | MB_ICONINFORMATION, IDS_MIGRATE_REFRESH);
     EndDialog(IDOK);
 }
 

@@ -6,13 +6,9 @@
 #include "snapin/core/app_library.h"
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/schema_names.h"
-#include "snapin/core/worker_thread.h"
+#include "snapin/core/snapin_utilities.h"
 
 using namespace snapin;
-
-BEGIN_MESSAGE_MAP(CMigrateProgressDlg, CDialog)
-ON_MESSAGE(WM_USER + 1, OnWorkerDone)
-END_MESSAGE_MAP()
 
 namespace {
 
@@ -157,7 +153,7 @@ int ConvertOldApplicationObject(DIR_CONTEXT context, KmappAttribute* list, LPCST
 
 // ---- the progress dialog ---------------------------------------------------
 
-CMigrateProgressDlg::CMigrateProgressDlg(CWnd* pParent) : CDialog(IDD_MIGRATE_PROGRESS, pParent) {}
+CMigrateProgressDlg::CMigrateProgressDlg(CWnd* pParent) : CWorkerDialog(IDD_MIGRATE_PROGRESS, pParent) {}
 
 void CMigrateProgressDlg::SetLists(CListBox* oldNames, CListBox* newNames, BOOL deleteOld, BOOL migrateAssociations) {
     m_pOldNames = oldNames;
@@ -169,43 +165,14 @@ void CMigrateProgressDlg::SetLists(CListBox* oldNames, CListBox* newNames, BOOL 
 BOOL CMigrateProgressDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_bSuccess = FALSE;
-    m_bRunning = FALSE;
-    m_pThread = nullptr;
     m_clip.SubclassDlgItem(IDC_MIGRATE_CLIP, this);
     m_clip.Open(IDR_MIGRATE_CLIP);
     m_clip.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
-    if (!m_bRunning) {
-        m_pThread = StartWorkerThread(Worker, this);
-        if (!m_pThread) EndDialog(0);
-    }
+    StartWork();
     return TRUE;
 }
 
-UINT CMigrateProgressDlg::Worker(LPVOID self) {
-    auto* dialog = static_cast<CMigrateProgressDlg*>(self);
-    dialog->m_bRunning = TRUE;
-    try {
-        MigrateApplicationObjects(dialog);
-    } catch (...) {
-    }
-    dialog->m_bRunning = FALSE;
-    if (::IsWindow(dialog->m_hWnd))
-        dialog->PostMessage(WM_USER + 1);
-    else
-        dialog->EndDialog(dialog->m_bSuccess);
-    return 0;
-}
-
-CMigrateProgressDlg::~CMigrateProgressDlg() { JoinWorkerThread(m_pThread); }
-
-LRESULT CMigrateProgressDlg::OnWorkerDone(WPARAM, LPARAM) {
-    JoinWorkerThread(m_pThread);
-    EndDialog(m_bSuccess);
-    return 0;
-}
-
-// The dialog ends only when the worker is done.
-void CMigrateProgressDlg::OnCancel() {}
+CMigrateProgressDlg::~CMigrateProgressDlg() { WaitForWork(); }
 
 void MigrateApplicationObjects(CMigrateProgressDlg* dialog) {
     int count = dialog->m_pOldNames->GetCount();
@@ -233,16 +200,13 @@ void MigrateApplicationObjects(CMigrateProgressDlg* dialog) {
         theAppLibrary.FreeGetObjectAttributes(list);
 
         if (status != 0) {
-            CString format, text, caption;
-            caption.LoadString(IDS_DRAVIK_ERROR);
-            if (dialog->m_bDeleteOld) {
-                format.LoadString(IDS_MIGRATE_FAILED_KEPT);
-                text.Format(format, static_cast<LPCSTR>(newName), static_cast<LPCSTR>(oldName), status);
-            } else {
-                format.LoadString(IDS_MIGRATE_FAILED);
-                text.Format(format, static_cast<LPCSTR>(newName), status);
-            }
-            MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+            constexpr UINT kFailedBox = MB_OK | MB_ICONEXCLAMATION;
+            if (dialog->m_bDeleteOld)
+                ShowMessage(nullptr, IDS_DRAVIK_ERROR, kFailedBox, IDS_MIGRATE_FAILED_KEPT, static_cast<LPCSTR>(newName),
+                            static_cast<LPCSTR>(oldName), status);
+            else
+                ShowMessage(nullptr, IDS_DRAVIK_ERROR, kFailedBox, IDS_MIGRATE_FAILED, static_cast<LPCSTR>(newName),
+                            status);
         } else if (dialog->m_bDeleteOld) {
             DirRemoveObject(context, oldName);
         }

@@ -5,6 +5,7 @@
 #include "afxwin.h"
 #include "snapin/core/module_resource.h"
 #include "snapin/core/snapin_page.h"
+#include "snapin/core/snapin_utilities.h"
 
 CModuleObjectType::CModuleObjectType(LPCSTR className, int textId, const PageSlotTable& pages, LONG classFlags,
                                      bool saves, const LPCSTR bitmaps[3])
@@ -50,12 +51,9 @@ LONG CModuleObjectType::SavePages(char*) {
     for (const MadePage& made : order) {
         LONG status = CSnapinPage::FromDialog(made.page)->Save();
         if (!status) continue;
-        CString title, format, text, caption;
-        title.LoadString(made.slot->titleId);
-        format.LoadString(IDS_PAGE_SAVE_FAILED);
-        text.Format(format, static_cast<LPCSTR>(title), static_cast<int>(status));
-        caption.LoadString(IDS_DRAVIK_ERROR);
-        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
+        CString title = ResourceText(made.slot->titleId);
+        ShowMessage(nullptr, IDS_DRAVIK_ERROR, MB_OK | MB_ICONSTOP, IDS_PAGE_SAVE_FAILED, static_cast<LPCSTR>(title),
+                    static_cast<int>(status));
         result = -1;
     }
     return result;

@@ -9,6 +9,7 @@
 #include "snapin/core/creation_resource.h"
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/schema_names.h"
+#include "snapin/core/snapin_utilities.h"
 #include "snapin/core/template_progress_dlg.h"
 
 CNewObjectName::CNewObjectName() : m_context(theDirectoryHelper.CreateContext()) {}
@@ -32,20 +33,10 @@ int CNewObjectName::CreateApplicationObject(CString fullName, CString path, CStr
         if (request) DirFreeBuffer(request);
     }
 
-    if (result != 0) {
-        CString boxCaption;
-        boxCaption.LoadString(IDS_DRAVIK_ERROR);
-        CString format;
-        CString text;
-        if (result == DIR_ERR_OBJECT_EXISTS) {
-            format.LoadString(IDS_OBJECT_EXISTS);
-            text.Format(format, static_cast<LPCSTR>(fullName));
-        } else {
-            format.LoadString(IDS_CREATE_FAILED);
-            text.Format(format, result);
-        }
-        MessageBoxA(nullptr, text, boxCaption, MB_OK | MB_ICONERROR);
-    }
+    if (result == DIR_ERR_OBJECT_EXISTS)
+        ShowMessage(nullptr, IDS_DRAVIK_ERROR, MB_OK | MB_ICONERROR, IDS_OBJECT_EXISTS, static_cast<LPCSTR>(fullName));
+    else if (result != 0)
+        ShowMessage(nullptr, IDS_DRAVIK_ERROR, MB_OK | MB_ICONERROR, IDS_CREATE_FAILED, result);
     return result;
 }
 

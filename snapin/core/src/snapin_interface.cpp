@@ -8,6 +8,7 @@
 #include "snapin/core/module_resource.h"
 #include "snapin/core/show_all_apps_menu.h"
 #include "snapin/core/snapin_module.h"
+#include "snapin/core/snapin_utilities.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ constexpr DWORD kSchemaBit = 8;
 // above 1 or a minor part of 2 or more.
 bool VersionAccepted(DWORD version) { return HIWORD(version) > 1 || LOWORD(version) >= 2; }
 
-void ShowStop(UINT textId) {
-    CString text, caption;
-    text.LoadString(textId);
-    caption.LoadString(IDS_DRAVIK_ERROR);
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONSTOP);
-}
+void ShowStop(UINT textId) { ShowMessage(nullptr, IDS_DRAVIK_ERROR, MB_OK | MB_ICONSTOP, textId); }
 
 CSnapinModule* Module() { return static_cast<CSnapinModule*>(AfxGetApp()); }
 

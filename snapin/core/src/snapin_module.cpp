@@ -10,6 +10,7 @@
 #include "snapin/core/module_resource.h"
 #include "snapin/core/path_folder.h"
 #include "snapin/core/schema_update_dlg.h"
+#include "snapin/core/snapin_utilities.h"
 #include "vpr/directory/client.h"
 #include "vpr/directory/connections.h"
 #include "vpr/locale/locale.h"
@@ -53,17 +54,6 @@ bool LanguageIsEnglish() {
     std::string language = Environment("KMLANGUAGE");
     KMLstrupr(language.data());
     return language == "ENGLISH";
-}
-
-// A stop-icon message box without owner, its text string textId formatted
-// with the arguments.
-template <typename... Args>
-void ShowMessage(HWND owner, UINT captionId, UINT type, UINT textId, Args... args) {
-    CString format, text, caption;
-    format.LoadString(textId);
-    text.Format(format, args...);
-    caption.LoadString(captionId);
-    MessageBoxA(owner, text, caption, type);
 }
 
 // The first file of `dir`\NLS\<entry>\`file` over the entries of the NLS

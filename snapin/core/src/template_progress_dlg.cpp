@@ -8,14 +8,9 @@
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/module_resource.h"
 #include "snapin/core/schema_names.h"
-#include "snapin/core/worker_thread.h"
 #include "snapin/core/snapin_utilities.h"
 
 using namespace snapin;
-
-BEGIN_MESSAGE_MAP(CTemplateProgressDlg, CDialog)
-ON_MESSAGE(WM_TEMPLATE_DONE, OnWorkerDone)
-END_MESSAGE_MAP()
 
 namespace {
 
@@ -98,7 +93,7 @@ std::string OctetText(const KmappValue* value, DWORD size) {
 
 }  // namespace
 
-CTemplateProgressDlg::CTemplateProgressDlg(CWnd* pParent) : CDialog(IDD_TEMPLATE_PROGRESS, pParent) {}
+CTemplateProgressDlg::CTemplateProgressDlg(CWnd* pParent) : CWorkerDialog(IDD_TEMPLATE_PROGRESS, pParent) {}
 
 void CTemplateProgressDlg::SetParameters(LPCSTR objectName, LPCSTR templatePath, LPCSTR targetPath,
                                          LPCSTR sourcePath, ULONG_PTR reserved, DIR_CONTEXT context) {
@@ -118,7 +113,6 @@ void CTemplateProgressDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTemplateProgressDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_bRunning = FALSE;
     m_clip.Open(IDR_PROGRESS_CLIP);
     m_clip.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
     m_nResult = 0;
@@ -126,42 +120,21 @@ BOOL CTemplateProgressDlg::OnInitDialog() {
     format.LoadString(m_bExport ? IDS_WRITING_TEMPLATE : IDS_CREATING_OBJECT);
     text.Format(format, static_cast<LPCSTR>(m_strObjectName));
     m_text.SetWindowText(text);
-    if (!m_bRunning) {
-        m_pThread = StartWorkerThread(Worker, this);
-        if (!m_pThread) EndDialog(IDOK);
-    }
+    StartWork();
     return TRUE;
 }
 
-// The worker's one run; whatever happens, the dialog is told.
-UINT CTemplateProgressDlg::Worker(LPVOID self) {
-    auto* dialog = static_cast<CTemplateProgressDlg*>(self);
-    dialog->m_bRunning = TRUE;
+void CTemplateProgressDlg::Work() {
     int result;
     try {
-        result = dialog->m_bExport ? dialog->ExportObject() : dialog->CreateFromTemplate();
+        result = m_bExport ? ExportObject() : CreateFromTemplate();
     } catch (...) {
         result = -1;
     }
-    dialog->m_nResult = result;
-    dialog->m_bRunning = FALSE;
-    if (::IsWindow(dialog->m_hWnd))
-        dialog->PostMessage(WM_TEMPLATE_DONE);
-    else
-        dialog->EndDialog(IDOK);
-    return 0;
+    m_nResult = result;
 }
 
-CTemplateProgressDlg::~CTemplateProgressDlg() { JoinWorkerThread(m_pThread); }
-
-LRESULT CTemplateProgressDlg::OnWorkerDone(WPARAM, LPARAM) {
-    JoinWorkerThread(m_pThread);
-    EndDialog(IDOK);
-    return 0;
-}
-
-// Neither Esc nor the close box stops the worker.
-void CTemplateProgressDlg::OnCancel() {}
+CTemplateProgressDlg::~CTemplateProgressDlg() { WaitForWork(); }
 
 // ---- export ---------------------------------------------------------------
 

@@ -21,3 +21,32 @@ void JoinWorkerThread(CWinThread*& thread) {
     delete thread;
     thread = nullptr;
 }
+
+BEGIN_MESSAGE_MAP(CWorkerDialog, CDialog)
+ON_MESSAGE(WM_WORKER_DONE, OnWorkerDone)
+END_MESSAGE_MAP()
+
+void CWorkerDialog::StartWork() {
+    m_pThread = StartWorkerThread(Worker, this);
+    if (!m_pThread) EndDialog(EndCode());
+}
+
+// The worker's one run; whatever happens, the dialog is told.
+UINT CWorkerDialog::Worker(LPVOID self) {
+    auto* dialog = static_cast<CWorkerDialog*>(self);
+    try {
+        dialog->Work();
+    } catch (...) {
+    }
+    if (::IsWindow(dialog->m_hWnd))
+        dialog->PostMessage(WM_WORKER_DONE);
+    else
+        dialog->EndDialog(dialog->EndCode());
+    return 0;
+}
+
+LRESULT CWorkerDialog::OnWorkerDone(WPARAM, LPARAM) {
+    JoinWorkerThread(m_pThread);
+    EndDialog(EndCode());
+    return 0;
+}

@@ -32,16 +32,6 @@ constexpr ButtonBitmap kButtonBitmaps[] = {
     {IDC_APPS_LEGEND_SYSTEM_TRAY, "SYSTRAY_BMP"}, {IDC_APPS_HEAD_SYSTEM_TRAY, "SYSTRAY_BMP"},
 };
 
-// One change with the object's name as the value, in a fresh modify request
-// for the application.
-int ModifyBackLink(DIR_CONTEXT context, DirBuffer* request, LPCSTR application, int change, LPCSTR object) {
-    int status = DirInitRequest(context, DIR_OP_MODIFY, request);
-    if (status == DIR_SUCCESS) status = DirPutChange(context, request, change, snapin::kAttrBackLink);
-    if (status == DIR_SUCCESS) status = DirPutValue(context, request, DIR_SYNTAX_DIST_NAME, object);
-    if (status == DIR_SUCCESS) status = DirModifyObject(context, application, nullptr, 0, request);
-    return status;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CApplicationsPage, CAttributePage)
@@ -218,6 +208,11 @@ int CApplicationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR object) {
                                               DIR_SYNTAX_TYPED_NAME, &value);
         return failure.Keep(put);
     };
+    // The application's back link to the object, in a fresh request of its own.
+    auto modifyBackLink = [&](LPCSTR application, int change) {
+        return theDirectoryHelper.ModifyOneValue(context, application, q.get(), change, snapin::kAttrBackLink,
+                                                 DIR_SYNTAX_DIST_NAME, object);
+    };
 
     for (POSITION pos = m_rows.GetHeadPosition(); pos;) {
         auto* row = static_cast<CRefItem*>(m_rows.GetNext(pos));
@@ -228,8 +223,7 @@ int CApplicationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR object) {
             continue;
         }
         changed = true;
-        if (row->GetFlags() == 0 &&
-            failure.Keep(ModifyBackLink(context, q.get(), application, DIR_CHANGE_REMOVE_VALUE, object)) == 0)
+        if (row->GetFlags() == 0 && failure.Keep(modifyBackLink(application, DIR_CHANGE_REMOVE_VALUE)) == 0)
             theAppLibrary.RevokeAllRights(context, object, application, application);
         putAssociation(DIR_CHANGE_REMOVE_VALUE, application, row->GetLevel());
     }
@@ -250,7 +244,7 @@ int CApplicationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR object) {
                 ShowNameMessage(IDS_GRANT_FAILED, application, IDS_DRAVIK_ERROR, true);
                 continue;
             }
-            if (failure.Keep(ModifyBackLink(context, q.get(), application, DIR_CHANGE_ADD_VALUE, object))) continue;
+            if (failure.Keep(modifyBackLink(application, DIR_CHANGE_ADD_VALUE))) continue;
         }
         if (putAssociation(DIR_CHANGE_ADD_VALUE, application, row->GetFlags())) continue;
         GrantAssociatedObjectRights(context, object);

@@ -22,15 +22,13 @@ bool ObjectReadsOwn(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) {
            (rights & DIR_ATTR_READ) != 0;
 }
 
-// One change with one typed-name value in a fresh modify request for the object.
+// One change of the object's associations with one typed-name value, in a
+// fresh modify request.
 int ModifyTypedName(DIR_CONTEXT context, DirBuffer* request, LPCSTR object, int change, LPCSTR name,
                     DWORD level) {
     DirTypedName value{const_cast<char*>(name), level, 0};
-    int status = DirInitRequest(context, DIR_OP_MODIFY, request);
-    if (status == DIR_SUCCESS) status = DirPutChange(context, request, change, snapin::kAttrAssociations);
-    if (status == DIR_SUCCESS) status = DirPutValue(context, request, DIR_SYNTAX_TYPED_NAME, &value);
-    if (status == DIR_SUCCESS) status = DirModifyObject(context, object, nullptr, 0, request);
-    return status;
+    return theDirectoryHelper.ModifyOneValue(context, object, request, change, snapin::kAttrAssociations,
+                                             DIR_SYNTAX_TYPED_NAME, &value);
 }
 
 }  // namespace

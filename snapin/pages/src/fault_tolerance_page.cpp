@@ -33,10 +33,8 @@ bool ListedIn(const CRefItemList& rows, LPCSTR name) {
 // request for the listed application. Its status is not looked at: the
 // list's own value is what the save reports.
 void ModifyAltBackLink(DIR_CONTEXT context, DirBuffer* request, LPCSTR listed, int change, LPCSTR application) {
-    if (DirInitRequest(context, DIR_OP_MODIFY, request) != DIR_SUCCESS) return;
-    if (DirPutChange(context, request, change, snapin::kAttrAltBackLink) != DIR_SUCCESS) return;
-    if (DirPutValue(context, request, DIR_SYNTAX_DIST_NAME, application) != DIR_SUCCESS) return;
-    DirModifyObject(context, listed, nullptr, 0, request);
+    theDirectoryHelper.ModifyOneValue(context, listed, request, change, snapin::kAttrAltBackLink,
+                                      DIR_SYNTAX_DIST_NAME, application);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ public:
     int PutValue(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, int change, LPCSTR attribute,
                  int syntax, const void* value) const;
 
+    // One change of the attribute with one value, in `request` started
+    // afresh as a modify request for `object` and sent to it: the first
+    // failing step's status, or the modify's (no buffer-full rule: the
+    // request holds just this change).
+    int ModifyOneValue(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, int change, LPCSTR attribute,
+                       int syntax, const void* value) const;
+
     // The attribute's values replaced by one 32-bit value in the attribute's
     // own syntax ("App:Flags", "App:Platform").
     int ReplaceValue(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, LPCSTR attribute, DWORD value) const;

@@ -1,15 +1,16 @@
 // CMigrateProgressDlg ("Migrating Application Objects", dialog 394) converts
 // the old application objects the migration dialog lists one after the
-// other on a worker thread (MigrateApplicationObjects),
+// other on the worker of a CWorkerDialog (MigrateApplicationObjects),
 // ConvertOldApplicationObject carrying one object's attributes over.
 #pragma once
 
 #include "afxwin.h"
 #include "kmapp32.h"
 #include "snapin/core/migration_resource.h"
+#include "snapin/core/worker_thread.h"
 #include "vpr/directory/client.h"
 
-class CMigrateProgressDlg : public CDialog {
+class CMigrateProgressDlg : public CWorkerDialog {
 public:
     explicit CMigrateProgressDlg(CWnd* pParent = nullptr);
     // Waits for a worker still running (a dialog ended from outside).
@@ -24,20 +25,15 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void OnCancel() override;
-    afx_msg LRESULT OnWorkerDone(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
+    void Work() override { MigrateApplicationObjects(this); }
+    int EndCode() const override { return m_bSuccess; }
 
 private:
-    static UINT Worker(LPVOID self);
-
     CListBox* m_pOldNames = nullptr;
     CListBox* m_pNewNames = nullptr;
     BOOL m_bDeleteOld = FALSE;
     BOOL m_bMigrateAssociations = FALSE;
     BOOL m_bSuccess = FALSE;
-    BOOL m_bRunning = FALSE;
-    CWinThread* m_pThread = nullptr;
     CAnimateCtrl m_clip;
 };
 

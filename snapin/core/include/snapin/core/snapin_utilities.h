@@ -19,6 +19,20 @@ std::string FieldText(const TemplateField& field);
 // The module's string resource id (empty when it has none).
 CString ResourceText(UINT id);
 
+// A message box owned by `owner` (null: none) under the string captionId,
+// its text the string textId, formatted with the arguments when there are
+// any (without arguments the string is shown as it stands). Its answer.
+template <typename... Args>
+int ShowMessage(HWND owner, UINT captionId, UINT type, UINT textId, Args... args) {
+    CString text;
+    if constexpr (sizeof...(Args) == 0) {
+        text = ResourceText(textId);
+    } else {
+        text.Format(ResourceText(textId), args...);
+    }
+    return MessageBoxA(owner, text, ResourceText(captionId), type);
+}
+
 class CSnapinUtilities {
 public:
     // ---- owner-drawn lists (the item's text is read from its list box)

@@ -1,9 +1,8 @@
 // CTemplateProgressDlg: "Application Creation" (dialog 361), the small modal
 // dialog behind which one worker thread either writes an application object
 // out as a template file (export) or fills a newly created application object
-// from a template (creation). It plays a looping clip, names the object, and
-// ends itself when the worker posts WM_USER+1; Esc and the close box do
-// nothing meanwhile. Template files are reached only through CAppLibrary,
+// from a template (creation): a CWorkerDialog. It plays a looping clip, names
+// the object, and ends with IDOK when the worker is done. Template files are reached only through CAppLibrary,
 // the directory only through CDirectoryHelper and the directory client.
 #pragma once
 
@@ -11,13 +10,11 @@
 
 #include "afxwin.h"
 #include "snapin/core/creation_resource.h"
+#include "snapin/core/worker_thread.h"
 #include "template/template_library.h"
 #include "vpr/directory/client.h"
 
-// The message with which the worker ends the dialog.
-constexpr UINT WM_TEMPLATE_DONE = WM_USER + 1;
-
-class CTemplateProgressDlg : public CDialog {
+class CTemplateProgressDlg : public CWorkerDialog {
 public:
     explicit CTemplateProgressDlg(CWnd* pParent = nullptr);
     // Waits for a worker still running (a dialog ended from outside).
@@ -41,12 +38,11 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnCancel() override;
-    afx_msg LRESULT OnWorkerDone(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
+    // The export or the creation; a failure that throws is -1.
+    void Work() override;
+    int EndCode() const override { return IDOK; }
 
 private:
-    static UINT Worker(LPVOID self);
     int WriteStreamEntries(EntryList* entries);
     int WriteObjectAttributes(EntryList* entries);
     int WriteNote();
@@ -60,8 +56,6 @@ private:
     ULONG_PTR m_reserved = 0;
     DIR_CONTEXT m_context = 0;
     BOOL m_bExport = FALSE;
-    BOOL m_bRunning = FALSE;
-    CWinThread* m_pThread = nullptr;
     int m_nResult = 0;
     CStatic m_text;
     CAnimateCtrl m_clip;
