@@ -66,10 +66,6 @@ CString FormatClock(LONG time, const char* format) {
 
 }  // namespace
 
-std::string FieldText(const TemplateField& field) {
-    return field.data ? std::string(reinterpret_cast<const char*>(field.data), field.length) : std::string();
-}
-
 CString ResourceText(UINT id) {
     CString text;
     text.LoadString(id);

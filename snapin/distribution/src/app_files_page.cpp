@@ -130,13 +130,8 @@ void CAppFilesPage::SplitTarget(const CString& target, int kind, bool whole, CSt
     }
 }
 
-std::string_view CAppFilesPage::IndexKey(const CString& fileName, const CString& directory) {
-    // The name, a zero byte and the directory, in upper case, in a buffer
-    // the page reuses.
-    m_key.assign(fileName, fileName.GetLength()).append(1, '\0').append(directory, directory.GetLength());
-    KMLstrupr(m_key.data());
-    KMLstrupr(m_key.data() + fileName.GetLength() + 1);
-    return m_key;
+std::string_view CAppFilesPage::IndexKey(const CString& fileName, const CString& directory) const {
+    return LineKeyOf({View(fileName), View(directory)}, true);
 }
 
 void CAppFilesPage::Index(const CAppFileItem* row, int change) {

@@ -70,9 +70,8 @@ CDistributionPage::~CDistributionPage() {
 }
 
 std::string_view CDistributionPage::FieldBytes(const TemplateField& field) {
-    if (!field.data || field.length == 0) return {};
-    const char* text = reinterpret_cast<const char*>(field.data);
-    return std::string_view(text, strnlen(text, field.length));
+    std::string_view bytes = ::FieldBytes(field);
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 CString CDistributionPage::FieldText(const TemplateField& field) {
@@ -186,6 +185,9 @@ LONG CDistributionPage::ReadEntries(HFILE file) {
 
 LONG CDistributionPage::AddEntries(EntryList* list) {
     LONG result = 0;
+    m_readKeys.Clear();
+    IndexShownLines();
+    m_bIndexingRead = true;
     BeginEntries();
     // Adding rows pumps no messages, so the list's window is looked up now
     // and then rather than for every entry.
@@ -202,6 +204,8 @@ LONG CDistributionPage::AddEntries(EntryList* list) {
         if (node->entry && !AddEntry(*node->entry) && m_bReadingStream) KeepEntry(*node->entry);
     }
     EndEntries();
+    m_bIndexingRead = false;
+    m_readKeys.Clear();
     return result;
 }
 

@@ -83,32 +83,22 @@ void CIconsPage::OnDestroy() {
 
 CIconItem* CIconsPage::RowOf(int line) const { return reinterpret_cast<CIconItem*>(m_list.GetItemData(line)); }
 
-std::string CIconsPage::Key(const CString& group, const CString& itemName) {
-    return static_cast<const char*>(group) + std::string(1, '\0') + static_cast<const char*>(itemName);
-}
-
 void CIconsPage::Index(const CIconItem& row) {
-    ++m_groups[static_cast<const char*>(row.GetGroup())];
-    ++m_names[Key(row.GetGroup(), row.GetItemName())];
+    // The group, and the group and item name: keys of one and of two texts,
+    // which never meet.
+    ReadKeys().Add(LineKeyOf({View(row.GetGroup())}, false), true);
+    ReadKeys().Add(LineKeyOf({View(row.GetGroup()), View(row.GetItemName())}, false), true);
 }
 
-void CIconsPage::BeginEntries() {
-    m_groups.clear();
-    m_names.clear();
+void CIconsPage::IndexShownLines() {
     for (int line = 0; line < m_list.GetItemCount(); ++line)
         if (const CIconItem* row = RowOf(line)) Index(*row);
-    m_indexing = true;
-}
-
-void CIconsPage::EndEntries() {
-    m_indexing = false;
-    m_groups.clear();
-    m_names.clear();
 }
 
 BOOL CIconsPage::IsDuplicateRow(const CString& group, const CString& itemName, bool anyItem) const {
-    if (m_indexing)
-        return anyItem ? m_groups.count(static_cast<const char*>(group)) > 0 : m_names.count(Key(group, itemName)) > 0;
+    if (IsIndexingRead())
+        return ReadKeys().Contains(anyItem ? LineKeyOf({View(group)}, false)
+                                           : LineKeyOf({View(group), View(itemName)}, false));
     for (int line = 0; line < m_list.GetItemCount(); ++line) {
         const CIconItem* row = RowOf(line);
         if (!row || row->GetGroup() != group) continue;
@@ -128,7 +118,7 @@ int CIconsPage::InsertRow(CIconItem* row) {
         return -1;
     }
     m_list.SetItemText(line, 1, ResourceText(type));
-    if (m_indexing) Index(*row);
+    if (IsIndexingRead()) Index(*row);
     return line;
 }
 

@@ -130,7 +130,7 @@ CIniSectionList* CIniFilesPage::FileOf(int line) const {
 CIniSectionList* CIniFilesPage::SelectedFile() const { return FileOf(m_files.GetCurSel()); }
 
 CIniSectionList* CIniFilesPage::AddFile(const CString& name) {
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         auto found = m_fileIndex.find(Folded(name));
         if (found != m_fileIndex.end()) {
             m_lastFileName = name;
@@ -146,7 +146,7 @@ CIniSectionList* CIniFilesPage::AddFile(const CString& name) {
         file = new CIniSectionList;
         m_files.SetItemDataPtr(line, file);
     }
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         m_fileIndex.emplace(Folded(name), file);
         m_lastFileName = name;
         m_lastFile = file;
@@ -156,7 +156,7 @@ CIniSectionList* CIniFilesPage::AddFile(const CString& name) {
 
 CIniSectionItem* CIniFilesPage::FindOrAddSection(CIniSectionList* file, const CString& name) {
     std::unordered_map<std::string, CIniSectionItem*>* index = nullptr;
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         auto [entry, fresh] = m_sectionIndex.try_emplace(file);
         index = &entry->second;
         if (fresh)
@@ -193,7 +193,7 @@ CIniValueItem* CIniFilesPage::AddOrUpdateValue(CIniSectionItem* section, const C
     CIniValueItem* found = nullptr;
     ValueIndex* index = nullptr;
     size_t key = 0;
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         if (section == m_lastValueSection) {
             index = m_lastValues;
         } else {
@@ -238,7 +238,6 @@ void CIniFilesPage::BeginEntries() {
         m_files.GetText(line, name);
         if (CIniSectionList* file = FileOf(line)) m_fileIndex.emplace(Folded(name), file);
     }
-    m_indexing = true;
     ForgetLastFound();
 }
 
@@ -253,7 +252,6 @@ void CIniFilesPage::ForgetLastFound() {
 }
 
 void CIniFilesPage::EndEntries() {
-    m_indexing = false;
     ForgetLastFound();
     m_fileIndex.clear();
     m_sectionIndex.clear();

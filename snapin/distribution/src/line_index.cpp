@@ -4,11 +4,27 @@
 #include <limits>
 #include <stdexcept>
 
+#include "vpr/locale/locale.h"
+
 namespace {
 
 uint32_t HashOf(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
 
 }  // namespace
+
+std::string_view LineKey(std::string& buffer, std::initializer_list<std::string_view> texts, bool fold) {
+    buffer.clear();
+    bool first = true;
+    for (std::string_view text : texts) {
+        if (!first) buffer.push_back('\0');
+        first = false;
+        size_t start = buffer.size();
+        buffer.append(text);
+        // The text ends at the next zero byte (or the buffer's end).
+        if (fold) KMLstrupr(buffer.data() + start);
+    }
+    return buffer;
+}
 
 std::ptrdiff_t CLineIndex::Find(std::string_view key, uint32_t hash) const {
     if (m_slots.empty()) return -1;

@@ -44,26 +44,15 @@ BOOL CMacrosPage::OnInitDialog() {
     return TRUE;
 }
 
-std::string CMacrosPage::FoldedName(const CString& name) {
-    std::string folded = static_cast<const char*>(name);
-    KMLstrupr(folded.data());
-    return folded;
-}
+std::string_view CMacrosPage::NameKey(const CString& name) { return LineKeyOf({View(name)}, true); }
 
-void CMacrosPage::BeginEntries() {
-    m_readIndex.clear();
-    for (int line = 0; line < m_list.GetItemCount(); ++line) m_readIndex.insert(FoldedName(m_list.GetItemText(line, 0)));
-    m_indexing = true;
-}
-
-void CMacrosPage::EndEntries() {
-    m_indexing = false;
-    m_readIndex.clear();
+void CMacrosPage::IndexShownLines() {
+    for (int line = 0; line < m_list.GetItemCount(); ++line) ReadKeys().Add(NameKey(m_list.GetItemText(line, 0)), true);
 }
 
 BOOL CMacrosPage::AddMacroLine(const CString& name, const CString& value) {
-    if (m_indexing) {
-        if (!m_readIndex.insert(FoldedName(name)).second) return FALSE;
+    if (IsIndexingRead()) {
+        if (!ReadKeys().Add(NameKey(name), false)) return FALSE;
     } else if (theSnapinUtilities.ListCtrlContains(&m_list, name, 0, nullptr, -1)) {
         return FALSE;
     }

@@ -181,7 +181,6 @@ void CRegistrySettingsPage::BeginEntries() {
         // The first of equal siblings is indexed first.
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
     }
-    m_indexing = true;
     ForgetLastKey();
 }
 
@@ -194,7 +193,6 @@ void CRegistrySettingsPage::ForgetLastKey() {
 }
 
 void CRegistrySettingsPage::EndEntries() {
-    m_indexing = false;
     ForgetLastKey();
     m_keyIndex.clear();
     m_valueIndex.clear();
@@ -202,10 +200,10 @@ void CRegistrySettingsPage::EndEntries() {
 }
 
 HTREEITEM CRegistrySettingsPage::InsertKeyPath(std::string_view keyPath, int subtype) {
-    if (m_indexing && m_lastKey && subtype == m_lastSubtype && keyPath == m_lastPath) return m_lastKey;
+    if (IsIndexingRead() && m_lastKey && subtype == m_lastSubtype && keyPath == m_lastPath) return m_lastKey;
     std::string path(keyPath);
     HTREEITEM key = WalkKeyPath(path, subtype);
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         m_lastPath = std::move(path);
         m_lastSubtype = subtype;
         m_lastKey = key;
@@ -219,7 +217,7 @@ HTREEITEM CRegistrySettingsPage::WalkKeyPath(const std::string& path, int subtyp
     size_t slash = path.find('\\');
     std::string rootText = path.substr(0, slash);
     HTREEITEM current = nullptr;
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         // A path without a backslash is a root's: labels hold none.
         auto it = m_keyIndex.find(rootText);
         if (it != m_keyIndex.end()) current = it->second;
@@ -239,7 +237,7 @@ HTREEITEM CRegistrySettingsPage::WalkKeyPath(const std::string& path, int subtyp
         if (component.empty()) break;
         walked += "\\" + component;
         HTREEITEM found = nullptr;
-        if (m_indexing) {
+        if (IsIndexingRead()) {
             auto it = m_keyIndex.find(walked);
             if (it != m_keyIndex.end()) found = it->second;
         } else {
@@ -250,7 +248,7 @@ HTREEITEM CRegistrySettingsPage::WalkKeyPath(const std::string& path, int subtyp
         if (!found) {
             found = AppendKey(current, component.c_str());
             if (!found) return nullptr;
-            if (m_indexing) m_keyIndex.emplace(walked, found);
+            if (IsIndexingRead()) m_keyIndex.emplace(walked, found);
         }
         current = found;
     }
@@ -267,7 +265,7 @@ HTREEITEM CRegistrySettingsPage::WalkKeyPath(const std::string& path, int subtyp
 
 BOOL CRegistrySettingsPage::AddValueToKey(HTREEITEM key, const CString& name, DWORD length, const void* data,
                                           int subtype, int flags, int type) {
-    CRegistryKeyItem* row = m_indexing && key == m_lastKey && m_lastRow ? m_lastRow : RowOf(key);
+    CRegistryKeyItem* row = IsIndexingRead() && key == m_lastKey && m_lastRow ? m_lastRow : RowOf(key);
     if (!row) {
         row = new CRegistryKeyItem;
         row->SetSubtype(kCreate);
@@ -276,7 +274,7 @@ BOOL CRegistrySettingsPage::AddValueToKey(HTREEITEM key, const CString& name, DW
     auto nameOf = [](const CObject* value) { return static_cast<const CRegistryValueItem*>(value)->GetName(); };
     NameIndex* names = nullptr;
     size_t hash = NameHash(name);
-    if (m_indexing) {
+    if (IsIndexingRead()) {
         names = row == m_lastRow ? m_lastNames : nullptr;
         if (!names) {
             auto [found, fresh] = m_valueIndex.try_emplace(row, &m_indexMemory);

@@ -19,8 +19,6 @@ const CDistributionPage::Description kTextFiles = {
     0, IDS_IMPORTING_TEXT_FILES, false, IDS_QMT_FILTER,
 };
 
-std::string Bytes(const CString& text) { return static_cast<const char*>(text); }
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTextFilesPage, CDistributionPage)
@@ -53,36 +51,22 @@ CTextFileItem* CTextFilesPage::RowOf(int line) const {
     return reinterpret_cast<CTextFileItem*>(m_list.GetItemData(line));
 }
 
-std::string CTextFilesPage::Key(const CString& file, const CString& text) {
-    return Bytes(file) + std::string(1, '\0') + Bytes(text);
-}
-
-std::string CTextFilesPage::Key(const CString& file, const CString& text, const CString& findText) {
-    return Key(file, text) + std::string(1, '\0') + Bytes(findText);
-}
-
 void CTextFilesPage::IndexRow(const CTextFileItem& row) {
-    m_texts.insert(Key(row.GetFileName(), row.GetText()));
-    m_finds.insert(Key(row.GetFileName(), row.GetText(), row.GetFindText()));
+    // File and text, and file, text and find text: keys of two and of three
+    // texts, which never meet.
+    ReadKeys().Add(LineKeyOf({View(row.GetFileName()), View(row.GetText())}, false), true);
+    ReadKeys().Add(LineKeyOf({View(row.GetFileName()), View(row.GetText()), View(row.GetFindText())}, false), true);
 }
 
-void CTextFilesPage::BeginEntries() {
-    m_texts.clear();
-    m_finds.clear();
+void CTextFilesPage::IndexShownLines() {
     for (int line = 0; line < m_list.GetItemCount(); ++line)
         if (const CTextFileItem* row = RowOf(line)) IndexRow(*row);
-    m_indexing = true;
-}
-
-void CTextFilesPage::EndEntries() {
-    m_indexing = false;
-    m_texts.clear();
-    m_finds.clear();
 }
 
 BOOL CTextFilesPage::IsDuplicateRow(const CString& file, const CString& text, const CString& findText) const {
-    if (m_indexing)
-        return findText.IsEmpty() ? m_texts.count(Key(file, text)) > 0 : m_finds.count(Key(file, text, findText)) > 0;
+    if (IsIndexingRead())
+        return ReadKeys().Contains(findText.IsEmpty() ? LineKeyOf({View(file), View(text)}, false)
+                                                      : LineKeyOf({View(file), View(text), View(findText)}, false));
     for (int line = 0; line < m_list.GetItemCount(); ++line) {
         const CTextFileItem* row = RowOf(line);
         if (!row || row->GetFileName() != file || row->GetText() != text) continue;
@@ -99,7 +83,7 @@ int CTextFilesPage::InsertRow(CTextFileItem* row) {
     }
     m_list.SetItemText(line, 1, row->GetFindText());
     m_list.SetItemText(line, 2, row->GetText());
-    if (m_indexing) IndexRow(*row);
+    if (IsIndexingRead()) IndexRow(*row);
     return line;
 }
 

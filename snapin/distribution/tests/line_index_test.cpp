@@ -8,6 +8,17 @@
 
 namespace {
 
+TEST(LineKeyTest, JoinsTextsByZeroBytesAndFoldsEachWhenAsked) {
+    std::string buffer;
+    EXPECT_EQ(LineKey(buffer, {"a.dll", "c:\\win"}, false), std::string("a.dll\0c:\\win", 12));
+    EXPECT_EQ(LineKey(buffer, {"a.dll", "c:\\win"}, true), std::string("A.DLL\0C:\\WIN", 12));
+    EXPECT_EQ(LineKey(buffer, {"Name"}, true), "NAME");
+    // Keys of different numbers of texts never meet, empty texts included.
+    EXPECT_EQ(LineKey(buffer, {"", ""}, false), std::string("\0", 1));
+    EXPECT_EQ(LineKey(buffer, {"g"}, false), "g");
+    EXPECT_EQ(LineKey(buffer, {"g", ""}, false), std::string("g\0", 2));
+}
+
 TEST(LineIndexTest, CountsLinesPerKey) {
     CLineIndex index;
     EXPECT_FALSE(index.Contains("A"));

@@ -7,14 +7,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "afxwin.h"
+#include "template/template_library.h"
 
 struct DirOctetString;
-struct TemplateField;
 
-// A template record's counted field as a text (empty for an absent field).
-std::string FieldText(const TemplateField& field);
+// A template record's counted field, all of its bytes (empty for an absent
+// field): without a copy, and as a text of its own. The one reading of a
+// field; the distribution pages show theirs ended at a zero byte
+// (CDistributionPage::FieldText).
+inline std::string_view FieldBytes(const TemplateField& field) {
+    return field.data ? std::string_view(reinterpret_cast<const char*>(field.data), field.length) : std::string_view();
+}
+inline std::string FieldText(const TemplateField& field) { return std::string(FieldBytes(field)); }
 
 // The module's string resource id (empty when it has none).
 CString ResourceText(UINT id);

@@ -65,8 +65,8 @@ private:
     // The file name and directory of a target as the columns show them.
     static void SplitTarget(const CString& target, int kind, bool whole, CString& fileName, CString& directory);
     // The key of a file name and directory in the index of shown lines, for
-    // the duplicate test; valid until the next call.
-    std::string_view IndexKey(const CString& fileName, const CString& directory);
+    // the duplicate test (any case); valid until the next key.
+    std::string_view IndexKey(const CString& fileName, const CString& directory) const;
     void Index(const CAppFileItem* row, int change);
     // Counts the lines of the rows in the index unless it holds them.
     void BuildIndex();
@@ -87,7 +87,6 @@ private:
     bool m_bRearranging = false;        // selection changes of RearrangeRows are not the user's
     CLineIndex m_shown;     // lines per file name and directory, when m_bIndexed
     bool m_bIndexed = true;
-    std::string m_key;      // IndexKey's buffer
     // The rows of the running read, in stream order, shown when it ends.
     bool m_bReading = false;
     std::vector<CAppFileItem*> m_readRows;

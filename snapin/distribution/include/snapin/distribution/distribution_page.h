@@ -23,8 +23,15 @@
 // not saved over. The page says so when it has read the stream. A save
 // writes the whole stream to a temporary file first and replaces the stored
 // one only when every record was written.
+//
+// The duplicate test of a read: while a read adds its entries, the page
+// tests each against the keys of the lines it shows (ReadKeys, a
+// CLineIndex filled by IndexShownLines when the read begins, a key added
+// for every line the read adds, emptied when it ends), so that a large read
+// or import merges quickly; outside a read a page tests its lines itself.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +39,7 @@
 
 #include "afxwin.h"
 #include "snapin/core/snapin_page.h"
+#include "snapin/distribution/line_index.h"
 #include "template/template_library.h"
 
 class CReadingRegistryDlg;
@@ -85,6 +93,9 @@ protected:
     // Before the first and after the last entry of one read.
     virtual void BeginEntries() {}
     virtual void EndEntries() {}
+    // When a read begins: the keys of the lines the page shows into
+    // ReadKeys (none, for a page that keeps no read keys).
+    virtual void IndexShownLines() {}
     // Disables the list and the editing controls while a read runs.
     virtual void DisableForReading() = 0;
     // After a read: enables what reading disabled (editing controls and
@@ -95,11 +106,26 @@ protected:
     // Writes the rows in their order: 0, or the first failing writer's code.
     virtual LONG WriteRows(HFILE file) = 0;
 
-    // A counted template field as a text; an empty field {0, null} included.
-    // A zero byte inside the field ends the text.
+    // A counted template field as the pages show it: the core's field
+    // (FieldBytes, FieldText of snapin_utilities.h) ended at a zero byte
+    // inside it; an empty field {0, null} included.
     static CString FieldText(const TemplateField& field);
     // The same bytes, without a copy.
     static std::string_view FieldBytes(const TemplateField& field);
+
+    // ---- the duplicate test of a read (see above)
+    // A read is adding entries: ReadKeys holds the shown lines' keys.
+    bool IsIndexingRead() const { return m_bIndexingRead; }
+    CLineIndex& ReadKeys() { return m_readKeys; }
+    const CLineIndex& ReadKeys() const { return m_readKeys; }
+    // The key of a line from its texts (LineKey), in the page's buffer:
+    // valid until the next key.
+    std::string_view LineKeyOf(std::initializer_list<std::string_view> texts, bool fold) const {
+        return LineKey(m_lineKey, texts, fold);
+    }
+    static std::string_view View(const CString& text) {
+        return std::string_view(text, static_cast<size_t>(text.GetLength()));
+    }
 
     afx_msg void OnDestroy();
     afx_msg LRESULT OnReaderDone(WPARAM, LPARAM);
@@ -159,4 +185,7 @@ private:
     // whole, or why a record of it could not be kept.
     LONG m_unsavableStatus = 0;
     CReadingRegistryDlg* m_pWaitDialog = nullptr;
+    CLineIndex m_readKeys;
+    bool m_bIndexingRead = false;
+    mutable std::string m_lineKey;  // LineKeyOf's buffer
 };

@@ -6,9 +6,6 @@
 // the line's data.
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "snapin/distribution/distribution_page.h"
 #include "snapin/distribution/icon_item.h"
 
@@ -28,8 +25,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     bool AddEntry(const TemplateEntry& entry) override;
-    void BeginEntries() override;
-    void EndEntries() override;
+    void IndexShownLines() override;
     void DisableForReading() override;
     void OnReadFinished() override;
     void ApplyRights() override;
@@ -59,16 +55,12 @@ private:
     int InsertRow(CIconItem* row);
     // The link path a shortcut row writes.
     static CString LinkPath(const CIconItem& row);
-    // The duplicate test's index while a read runs: lines per group, and
-    // per group and item name.
-    static std::string Key(const CString& group, const CString& itemName);
+    // The row's keys in the duplicate test of a read: its group, and its
+    // group and item name.
     void Index(const CIconItem& row);
 
     CListCtrl m_list;
     CImageList m_images;
     CMenu m_addMenu;
     BOOL m_bMultipleSelection = FALSE;
-    std::unordered_map<std::string, int> m_groups;  // lines per group text
-    std::unordered_map<std::string, int> m_names;   // lines per group and item name
-    bool m_indexing = false;
 };

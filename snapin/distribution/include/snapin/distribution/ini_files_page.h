@@ -107,8 +107,7 @@ private:
     std::pmr::monotonic_buffer_resource m_indexMemory;
     using ValueIndex = std::pmr::unordered_multimap<size_t, CIniValueItem*>;  // by identifier and text hash
     std::unordered_map<const CIniSectionItem*, ValueIndex> m_valueIndex;
-    bool m_indexing = false;
-    // While indexing: what the last entry found. A stream lists a section's
+    // While a read runs: what the last entry found. A stream lists a section's
     // identifiers one after another, so AddEntry finds most entries' file
     // and section here before it makes their texts.
     CString m_lastFileName;

@@ -1,15 +1,24 @@
-// CLineIndex: how many lines of a list show each key, for the duplicate
-// test of pages that hold many thousands of lines. Keys are byte strings
-// compared exactly (callers fold case first). The slots live in one array
-// (open addressing) and the keys' bytes in one buffer, so counting a line
+// CLineIndex: how many lines of a list show each key: the one duplicate
+// test of the distribution pages' lines (the Application Files page's index
+// of its lines, and every page's keys of the lines it shows while a read
+// runs). Keys are byte strings compared exactly, made by LineKey (which
+// folds case where the page ignores it). The slots live in one array (open
+// addressing) and the keys' bytes in one buffer, so counting a line
 // allocates nothing once the table has grown to its size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The key of a line from its texts: each text's bytes, a zero byte between
+// two, each text in upper case (KMLstrupr) when `fold`. Made in `buffer`,
+// which the caller keeps for the next key; valid until then. Texts hold no
+// zero byte, so keys of different numbers of texts never meet.
+std::string_view LineKey(std::string& buffer, std::initializer_list<std::string_view> texts, bool fold);
 
 class CLineIndex {
 public:

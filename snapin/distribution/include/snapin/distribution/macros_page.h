@@ -6,9 +6,6 @@
 // when lines are added or read.
 #pragma once
 
-#include <string>
-#include <unordered_set>
-
 #include "snapin/distribution/distribution_page.h"
 
 class CMacrosPage : public CDistributionPage {
@@ -22,8 +19,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     bool AddEntry(const TemplateEntry& entry) override;
-    void BeginEntries() override;
-    void EndEntries() override;
+    void IndexShownLines() override;
     void DisableForReading() override;
     void OnReadFinished() override;
     void ApplyRights() override;
@@ -38,16 +34,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // A name as the duplicate test compares it.
-    static std::string FoldedName(const CString& name);
+    // A name's key in the duplicate test of a read (any case).
+    std::string_view NameKey(const CString& name);
     // The editor with the page's labels: IDOK once the name holds no '%'
     // (and, when adding, names no listed macro); the editor runs again on a
     // refused name, with what was typed.
     int RunEditor(CString& name, CString& value, bool adding);
 
     CListCtrl m_list;
-    // While one read runs: the listed names, folded, so that large imports
-    // merge quickly.
-    std::unordered_set<std::string> m_readIndex;
-    bool m_indexing = false;
 };

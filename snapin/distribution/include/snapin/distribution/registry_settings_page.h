@@ -103,8 +103,7 @@ private:
     std::pmr::monotonic_buffer_resource m_indexMemory;
     using NameIndex = std::pmr::unordered_multimap<size_t, CRegistryValueItem*>;  // by name hash
     std::unordered_map<const CRegistryKeyItem*, NameIndex> m_valueIndex;
-    bool m_indexing = false;
-    // While indexing: the last key path walked, with its subtype, item and
+    // While a read runs: the last key path walked, with its subtype, item and
     // row. A stream lists a key's values one after another, and walking the
     // same path again with the same subtype changes nothing.
     std::string m_lastPath;

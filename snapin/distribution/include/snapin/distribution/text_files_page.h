@@ -5,9 +5,6 @@
 // CTextFileItem row as the line's data.
 #pragma once
 
-#include <string>
-#include <unordered_set>
-
 #include "snapin/distribution/distribution_page.h"
 #include "snapin/distribution/text_file_item.h"
 
@@ -23,8 +20,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     bool AddEntry(const TemplateEntry& entry) override;
-    void BeginEntries() override;
-    void EndEntries() override;
+    void IndexShownLines() override;
     void DisableForReading() override;
     void OnReadFinished() override;
     void ApplyRights() override;
@@ -44,15 +40,8 @@ private:
     // Inserts a line for the row, which it then owns; the line, or -1 (the
     // row is deleted).
     int InsertRow(CTextFileItem* row);
-    // The duplicate keys of a row while a read runs.
-    static std::string Key(const CString& file, const CString& text);
-    static std::string Key(const CString& file, const CString& text, const CString& findText);
+    // The row's keys in the duplicate test of a read.
     void IndexRow(const CTextFileItem& row);
 
     CListCtrl m_list;
-    // While one read runs: file and text of every line, and file, text and
-    // find text, so that large imports merge quickly.
-    std::unordered_set<std::string> m_texts;
-    std::unordered_set<std::string> m_finds;
-    bool m_indexing = false;
 };
