@@ -11,8 +11,6 @@
 #include "module/item_key.h"
 #include "module/module_utilities.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
-#include "tray/tray_wnd.h"
 #include "vpr/directory/client.h"
 #include "vpr/directory/connections.h"
 #include "vpr/directory/network_calls.h"
@@ -228,9 +226,9 @@ BOOL CAppCache::RunCycle(DWORD* waitTime) {
     PulseEvent(m_hRefreshed);
     // The tray window runs the schedule check at once (the worker only posts
     // to its handle); the views refill.
-    if (CShellExtApp* app = GetShellExtApp()) {
-        CTrayWnd::PostCheck(app->GetTrayWindow());
-        app->BroadcastRefill(FALSE);
+    if (CExtensionHost* host = GetExtensionHost()) {
+        host->PostScheduleCheck();
+        host->BroadcastRefill(FALSE);
     }
     if (m_bPersonalChanged) {
         WriteNRDFolders();
@@ -774,7 +772,7 @@ void CAppCache::Rebuild(BOOL broadcast) {
     delete old;
     if (broadcast) {
         CheckSchedules();
-        if (CShellExtApp* app = GetShellExtApp()) app->BroadcastRefill(TRUE);
+        if (CExtensionHost* host = GetExtensionHost()) host->BroadcastRefill(TRUE);
     }
 }
 

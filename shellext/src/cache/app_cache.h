@@ -4,7 +4,10 @@
 // and a map from item keys to the cache's own item instances. A worker thread
 // below normal priority rebuilds it at start, on a view's refresh, on a login
 // change and on the configured timer; every other thread reads it through the
-// lookups below, each of which holds the lock for its whole run.
+// lookups below, each of which holds the lock for its whole run. The cache
+// makes and holds the items; what they (and the library binding) ask of it
+// is its CItemSource, and what it asks of the module object goes through
+// the CExtensionHost (module/extension_host.h).
 #pragma once
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include "afxwin.h"
 #include "cache/cache_lock.h"
 #include "kmapp32.h"
+#include "module/extension_host.h"
 #include "module/shell_app_library.h"
 
 class CFolderItem;
@@ -27,7 +31,7 @@ class CFolderNode;
 // How long stopping the cache waits for its worker.
 constexpr DWORD kCacheStopMs = 5000;
 
-class CAppCache {
+class CAppCache : public CItemSource {
 public:
     // Reads the login list and starts the worker; `pLibrary` is the binding
     // every library call goes through and outlives the cache.
@@ -57,22 +61,22 @@ public:
     int ListFolders(DWORD mask, LPCSTR nodeKey, CStringArray* keys) EXCLUDES(m_lock);
     int ListNodeApps(DWORD mask, LPCSTR nodeKey, CStringArray* keys) EXCLUDES(m_lock);
     int ListChildren(DWORD mask, LPCSTR nodeKey, LPCSTR folderName, CStringArray* keys) EXCLUDES(m_lock);
-    int ListFolderChildren(DWORD mask, LPCSTR folderKey, CStringArray& keys) EXCLUDES(m_lock);
-    DWORD GetFlagsForKey(LPCSTR key) EXCLUDES(m_lock);
+    int ListFolderChildren(DWORD mask, LPCSTR folderKey, CStringArray& keys) override EXCLUDES(m_lock);
+    DWORD GetFlagsForKey(LPCSTR key) override EXCLUDES(m_lock);
     DWORD GetItemAttributes(LPCSTR key) EXCLUDES(m_lock);
     // The two identification texts of the application so keyed.
-    BOOL GetRecordTexts(LPCSTR key, CString& first, CString& second) EXCLUDES(m_lock);
+    BOOL GetRecordTexts(LPCSTR key, CString& first, CString& second) override EXCLUDES(m_lock);
     // Appends the name list of the folder so keyed; the number appended.
-    int GetFolderObjectNames(LPCSTR folderKey, CStringArray& names) EXCLUDES(m_lock);
+    int GetFolderObjectNames(LPCSTR folderKey, CStringArray& names) override EXCLUDES(m_lock);
     // The tree an application key's launch needs a context for: the key's
     // tree part, or for an item of a personal folder the tree whose personal
     // folder record holds the application. FALSE when none is known.
-    BOOL GetLaunchTree(LPCSTR key, CString& tree) EXCLUDES(m_lock);
+    BOOL GetLaunchTree(LPCSTR key, CString& tree) override EXCLUDES(m_lock);
 
-    // ---- the item factory (defined with the items)
+    // ---- the item factory (item_factory.cpp)
     // A fresh copy of the cache's instance for the key, one reference that
     // the caller releases; null when there is none.
-    CFolderItem* GetItem(LPCSTR key, DIR_CONTEXT context);
+    CFolderItem* GetItem(LPCSTR key, DIR_CONTEXT context) override;
     // A new cache instance of the application object (one reference), or null.
     CFolderItem* CreateAppItem(LPCSTR nodeKey, LPCSTR appName, DIR_CONTEXT context);
 
@@ -83,11 +87,11 @@ public:
     BOOL CheckSchedules() EXCLUDES(m_lock);
     // Records and runs one launch, then checks the schedules; the check's
     // result. While another launch runs, nothing is launched or recorded.
-    BOOL Launch(LPCSTR key, LPCSTR parameters) EXCLUDES(m_lock);
+    BOOL Launch(LPCSTR key, LPCSTR parameters) override EXCLUDES(m_lock);
     void RecordLaunch(LPCSTR key, DWORD value) EXCLUDES(m_lock);
 
     // ---- rebuilding and waiting
-    void Rebuild(BOOL broadcast) EXCLUDES(m_lock);
+    void Rebuild(BOOL broadcast) override EXCLUDES(m_lock);
     // Both wait on the calling (view's) thread.
     void WaitForRefresh(HWND view) EXCLUDES(m_lock);
     void WaitForFirstRefresh(HWND view) EXCLUDES(m_lock);

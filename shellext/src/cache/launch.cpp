@@ -11,7 +11,7 @@
 #include "items/folder_item.h"
 #include "module/module_utilities.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
+#include "module/extension_host.h"
 #include "vpr/locale/locale.h"
 
 namespace {
@@ -42,7 +42,7 @@ CString FormatFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, 
 
 DWORD AskReplace(CLaunchStatusDlg* status, const KmappReplaceStatus* record) {
     if (!record || (status && status->m_bReplaceAll)) return KMAPP_ANSWER_REPLACE;
-    CShellExtApp& app = *GetShellExtApp();  // a launch runs only while the module does
+    CExtensionHost& app = *GetExtensionHost();  // a launch runs only while the module does
     CReplaceFileDlg dialog;
     dialog.m_strMessage.Format(app.LoadText(10440), static_cast<LPCSTR>(LastComponent(record->path)));
     dialog.m_strSize1.Format(app.LoadText(10441), static_cast<long>(record->targetSize));
@@ -66,8 +66,8 @@ DWORD AskReplace(CLaunchStatusDlg* status, const KmappReplaceStatus* record) {
 
 LONG CShellAppLibrary::ProcessApplication(LPCSTR key, LPCSTR parameters) {
     if (!m_pfnProcessApplication) return -1;
-    CShellExtApp* app = GetShellExtApp();
-    CAppCache* cache = app ? app->m_pCache : nullptr;
+    CExtensionHost* host = GetExtensionHost();
+    CItemSource* cache = host ? host->GetItemSource() : nullptr;
     if (!cache) return -1;
     CFolderItem* item = cache->GetItem(key, kNoContext);
     if (!item) return -1;
@@ -115,7 +115,7 @@ DWORD CShellAppLibrary::OnLaunchStatus(DWORD status, void* record) {
     }
     if (status == KMAPP_STATUS_REPLACE_FILE) return AskReplace(dialog, static_cast<const KmappReplaceStatus*>(record));
     if (!dialog) return 0;
-    CShellExtApp& app = *GetShellExtApp();  // a launch runs only while the module does
+    CExtensionHost& app = *GetExtensionHost();  // a launch runs only while the module does
     const auto* item = static_cast<const KmappItemStatus*>(record);
     const auto* path = static_cast<const KmappPathStatus*>(record);
     switch (record ? status : 0) {
@@ -151,7 +151,7 @@ void CShellAppLibrary::ReportLaunchError(DIR_CONTEXT context, LPCSTR application
         LPCSTR name = display ? display : "";
         LPCSTR text = buffer ? buffer : "";
         long id = static_cast<long>(detail);
-        CShellExtApp& app = *GetShellExtApp();  // ProcessApplication found it
+        CExtensionHost& app = *GetExtensionHost();  // ProcessApplication found it
         CString main, problem;
         UINT caption = 10129;
         DWORD code = result & 0xFFFF;

@@ -1,10 +1,8 @@
 #include "items/app_folder_item.h"
 
-#include "cache/app_cache.h"
-#include "cache/launch_status_dlg.h"
 #include "items/drop_data.h"
+#include "module/extension_host.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
 #include "namespace/item_pages.h"
 #include "shellapi.h"
 
@@ -15,14 +13,14 @@ namespace {
 constexpr DWORD kSharedAppAttributes = 0x01040145;
 constexpr DWORD kPersonalAppAttributes = 0x01000167;
 
-CShellExtApp& App() { return *GetShellExtApp(); }
+CExtensionHost& Host() { return *GetExtensionHost(); }
 
 // A launch is running: the user is told to wait.
 BOOL RefuseWhileLaunching() {
-    if (!CLaunchStatusDlg::IsOpen()) return FALSE;
+    if (!Host().IsLaunching()) return FALSE;
     CString caption;
     caption.LoadString(10240);
-    MessageBoxA(GetDesktopWindow(), App().LoadText(10257), caption, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(GetDesktopWindow(), Host().LoadText(10257), caption, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
 
@@ -33,7 +31,7 @@ CAppFolderItem::CAppFolderItem(LPCSTR firstPart, LPCSTR secondPart, LPCSTR displ
     if (firstPart) m_strKey = CString(firstPart) + (secondPart ? secondPart : "");
     m_strDisplayName = displayName;
     m_ownList = CItemIdList(static_cast<LPCSTR>(m_strKey));
-    if (!icon || !App().AddIcon(m_icon, icon)) m_icon = App().GetDefaultAppIcon();
+    if (!icon || !Host().AddIcon(m_icon, icon)) m_icon = Host().GetDefaultAppIcon();
 }
 
 int CAppFolderItem::AddSheetPages(CPropertySheet* sheet) {
@@ -50,16 +48,16 @@ void CAppFolderItem::GetDisplayName(UINT nameFlags, LPSTR buffer, UINT size) {
         return;
     }
     CString text;
-    text.Format(App().LoadText(10251), static_cast<LPCSTR>(m_strDisplayName));
+    text.Format(Host().LoadText(10251), static_cast<LPCSTR>(m_strDisplayName));
     CopyItemText(buffer, size, text);
 }
 
 BOOL CAppFolderItem::OnCommand(UINT command, HWND owner) {
     if (command != kCmdVerify) return CFolderItem::OnCommand(command, owner);
     if (RefuseWhileLaunching()) return TRUE;
-    CShellExtApp& app = App();
-    if (app.m_pLibrary) app.m_pLibrary->MarkNotInstalled(m_strKey);
-    if (app.m_pCache) app.m_pCache->Launch(m_strKey, nullptr);
+    CExtensionHost& host = Host();
+    if (host.m_pLibrary) host.m_pLibrary->MarkNotInstalled(m_strKey);
+    if (CItemSource* cache = host.GetItemSource()) cache->Launch(m_strKey, nullptr);
     return TRUE;
 }
 
@@ -67,27 +65,29 @@ void CAppFolderItem::Open(UINT) { Launch(nullptr); }
 
 void CAppFolderItem::Launch(LPCSTR parameters) {
     if (RefuseWhileLaunching()) return;
-    CShellExtApp& app = App();
-    if (app.m_pCache && app.m_pCache->Launch(m_strKey, parameters)) app.BroadcastRefill(FALSE);
+    CExtensionHost& host = Host();
+    CItemSource* cache = host.GetItemSource();
+    if (cache && cache->Launch(m_strKey, parameters)) host.BroadcastRefill(FALSE);
 }
 
 BOOL CAppFolderItem::Delete(LPCSTR parentKey, BOOL askFirst) {
     if (askFirst) {
         CString question;
-        question.Format(App().LoadText(10458), static_cast<LPCSTR>(m_strDisplayName));
-        if (MessageBoxA(GetDesktopWindow(), question, App().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        question.Format(Host().LoadText(10458), static_cast<LPCSTR>(m_strDisplayName));
+        if (MessageBoxA(GetDesktopWindow(), question, Host().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
     }
-    CShellExtApp& app = App();
-    if (!parentKey || !*parentKey || !app.m_pCache || !app.m_pLibrary) return FALSE;
-    CFolderItem* parent = app.m_pCache->GetItem(parentKey, kNoContext);
+    CExtensionHost& host = Host();
+    CItemSource* cache = host.GetItemSource();
+    if (!parentKey || !*parentKey || !cache || !host.m_pLibrary) return FALSE;
+    CFolderItem* parent = cache->GetItem(parentKey, kNoContext);
     if (!parent) return FALSE;
     BOOL deleted = FALSE;
     if (parent->GetAttributes() & SFGAO_CANDELETE) {
         CString tree, application, folder;
         SplitKey(nullptr, &tree, &application);
         parent->SplitKey(nullptr, nullptr, &folder);
-        app.m_pLibrary->DeletePersonalFolderItem(tree, folder, application);
+        host.m_pLibrary->DeletePersonalFolderItem(tree, folder, application);
         SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_IDLIST | SHCNF_FLUSH, m_parentList.GetList(), nullptr);
         deleted = TRUE;
     }
@@ -96,13 +96,13 @@ BOOL CAppFolderItem::Delete(LPCSTR parentKey, BOOL askFirst) {
 }
 
 HRESULT CAppFolderItem::QueryContextMenu(HMENU menu, UINT position, UINT firstId, UINT, UINT flags) {
-    CShellExtApp& app = App();
-    app.m_idCmdFirst = firstId;
+    CExtensionHost& host = Host();
+    host.m_idCmdFirst = firstId;
     BOOL removable = FALSE;
     CString parentKey;
     m_parentList.GetItemKey(parentKey, TRUE);
-    if (app.m_pCache) {
-        if (CFolderItem* parent = app.m_pCache->GetItem(parentKey, kNoContext)) {
+    if (CItemSource* cache = host.GetItemSource()) {
+        if (CFolderItem* parent = cache->GetItem(parentKey, kNoContext)) {
             removable = (parent->GetAttributes() & SFGAO_CANDELETE) != 0;
             parent->Release();
         }
@@ -112,7 +112,7 @@ HRESULT CAppFolderItem::QueryContextMenu(HMENU menu, UINT position, UINT firstId
     count += InsertCommand(menu, at, firstId, kCmdOpen, FALSE);
     SetMenuDefaultItem(menu, at++, TRUE);
     if (!(flags & CMF_VERBSONLY)) {
-        if (app.m_pLibrary && app.m_pLibrary->IsInstalled(m_strKey))
+        if (host.m_pLibrary && host.m_pLibrary->IsInstalled(m_strKey))
             count += InsertCommand(menu, at++, firstId, kCmdVerify, FALSE);
         InsertSeparator(menu, at++);
         if (removable) count += InsertCommand(menu, at++, firstId, kCmdCut, FALSE);
@@ -141,8 +141,8 @@ HRESULT CAppFolderItem::GetIconLocation(UINT, LPWSTR file, UINT size, int* index
 }
 
 HRESULT CAppFolderItem::Extract(HICON* large, HICON* small, UINT) {
-    if (large) *large = App().GetIcon(m_icon, 0);
-    if (small) *small = App().GetIcon(m_icon, 1);
+    if (large) *large = Host().GetIcon(m_icon, 0);
+    if (small) *small = Host().GetIcon(m_icon, 1);
     return S_OK;
 }
 

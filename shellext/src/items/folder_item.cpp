@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "cache/app_cache.h"
 #include "commctrl.h"
 #include "items/shortcut_path.h"
+#include "module/extension_host.h"
 #include "module/item_key.h"
 #include "module/module_utilities.h"
-#include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
 #include "namespace/item_pages.h"
 #include "namespace/prop_sheet.h"
@@ -35,7 +34,7 @@ constexpr CommandText kCommandTexts[] = {
 
 constexpr DWORD kRootAttributes = 0x21040040;
 
-CShellExtApp& App() { return *GetShellExtApp(); }
+CExtensionHost& Host() { return *GetExtensionHost(); }
 
 }  // namespace
 
@@ -79,14 +78,14 @@ void ReleaseItems(CFolderItem** items, int count) {
 
 // ---- construction
 
-CFolderItem::CFolderItem() { ++App().m_nLiveObjects; }
+CFolderItem::CFolderItem() { ++Host().m_nLiveObjects; }
 
 CFolderItem::CFolderItem(LPCSTR firstPart, LPCSTR secondPart, DWORD flags, LPCSTR displayName, HICON icon)
     : m_strDisplayName(displayName), m_dwFlags(flags) {
-    ++App().m_nLiveObjects;
+    ++Host().m_nLiveObjects;
     if (firstPart) m_strKey = CString(firstPart) + (secondPart ? secondPart : "");
     m_ownList = CItemIdList(static_cast<LPCSTR>(m_strKey));
-    if (!icon || !App().AddIcon(m_icon, icon)) m_icon = App().GetDefaultFolderIcon(IsPersonal() ? 1 : 0);
+    if (!icon || !Host().AddIcon(m_icon, icon)) m_icon = Host().GetDefaultFolderIcon(IsPersonal() ? 1 : 0);
 }
 
 CFolderItem::CFolderItem(const CFolderItem& other)
@@ -97,10 +96,10 @@ CFolderItem::CFolderItem(const CFolderItem& other)
       m_icon(other.m_icon),
       m_parentList(other.m_parentList),
       m_ownList(other.m_ownList) {
-    ++App().m_nLiveObjects;
+    ++Host().m_nLiveObjects;
 }
 
-CFolderItem::~CFolderItem() { --App().m_nLiveObjects; }
+CFolderItem::~CFolderItem() { --Host().m_nLiveObjects; }
 
 // ---- the one reference count
 
@@ -188,7 +187,8 @@ BOOL CFolderItem::OnCommand(UINT command, HWND owner) {
     case kCmdDelete: {
         CString parentKey;
         m_parentList.GetItemKey(parentKey, FALSE);
-        if (Delete(parentKey, TRUE) && App().m_pCache) App().m_pCache->Rebuild(TRUE);
+        if (Delete(parentKey, TRUE))
+            if (CItemSource* cache = Host().GetItemSource()) cache->Rebuild(TRUE);
         return TRUE;
     }
     case kCmdRename: {
@@ -223,7 +223,7 @@ BOOL CFolderItem::OnCommand(UINT command, HWND owner) {
     }
 }
 
-void CFolderItem::Open(UINT showFlags) { App().RunProgram(GetAbsoluteIdList(), showFlags); }
+void CFolderItem::Open(UINT showFlags) { Host().RunProgram(GetAbsoluteIdList(), showFlags); }
 
 void CFolderItem::CreateShortcut(const CItemIdList& list, LPCSTR description, LPCSTR path) {
     if (!path) return;
@@ -310,7 +310,7 @@ UINT CFolderItem::InsertOpenAndExplore(HMENU menu, UINT& at, UINT firstId, UINT 
 }
 
 HRESULT CFolderItem::QueryContextMenu(HMENU menu, UINT position, UINT firstId, UINT, UINT flags) {
-    App().m_idCmdFirst = firstId;
+    Host().m_idCmdFirst = firstId;
     const BOOL explore = (flags & CMF_EXPLORE) != 0;
     UINT at = position, count = 0;
     count += InsertOpenAndExplore(menu, at, firstId, flags);
@@ -344,7 +344,7 @@ HRESULT CFolderItem::GetCommandString(UINT_PTR command, UINT type, LPSTR buffer,
 }
 
 HRESULT CFolderItem::HandleMenuMsg(UINT message, WPARAM, LPARAM lParam) {
-    const UINT first = App().m_idCmdFirst;
+    const UINT first = Host().m_idCmdFirst;
     if (message == WM_MEASUREITEM) {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (!measure) return S_OK;
@@ -388,8 +388,8 @@ HRESULT CFolderItem::HandleMenuMsg(UINT message, WPARAM, LPARAM lParam) {
 }
 
 HRESULT CFolderItem::GetIconLocation(UINT flags, LPSTR file, UINT size, int* index, UINT* outFlags) {
-    CShellExtApp& app = App();
-    HINSTANCE module = app.m_hResources ? app.m_hResources : AfxGetInstanceHandle();
+    CExtensionHost& host = Host();
+    HINSTANCE module = host.m_hResources ? host.m_hResources : AfxGetInstanceHandle();
     char path[MAX_PATH] = {};
     GetModuleFileNameA(module, path, sizeof(path));
     CopyItemText(file, size, path);

@@ -1,10 +1,9 @@
 #include "items/group_folder_item.h"
 
-#include "cache/app_cache.h"
 #include "items/drop_data.h"
+#include "module/extension_host.h"
 #include "module/item_key.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
 #include "namespace/item_pages.h"
 
@@ -17,7 +16,7 @@ constexpr DWORD kPersonalFolderAttributes = 0x21000175;
 // Association flags of an application added to a personal folder.
 constexpr DWORD kPersonalFolderItemFlags = 0x80000001;
 
-CShellExtApp& App() { return *GetShellExtApp(); }
+CExtensionHost& Host() { return *GetExtensionHost(); }
 
 // Whether one of the keys (node key, TAB, name) names the application.
 BOOL HoldsApplication(const CStringArray& keys, const CString& name) {
@@ -53,7 +52,7 @@ void CGroupFolderItem::GetDisplayName(UINT nameFlags, LPSTR buffer, UINT size) {
     }
     CString tree, text;
     SplitKey(nullptr, &tree, nullptr);
-    text.Format(App().LoadText(10252), static_cast<LPCSTR>(m_strDisplayName), static_cast<LPCSTR>(tree));
+    text.Format(Host().LoadText(10252), static_cast<LPCSTR>(m_strDisplayName), static_cast<LPCSTR>(tree));
     CopyItemText(buffer, size, text);
 }
 
@@ -62,13 +61,14 @@ BOOL CGroupFolderItem::Rename(LPCSTR newName) {
     CString tree;
     SplitKey(nullptr, &tree, nullptr);
     const CString newKey = tree + "\t" + newName;
-    CShellExtApp& app = App();
-    if (app.m_pCache && app.m_pCache->GetFlagsForKey(newKey)) {
-        MessageBoxA(GetDesktopWindow(), App().LoadText(10126), App().LoadText(10136), MB_OK | MB_ICONEXCLAMATION);
+    CExtensionHost& host = Host();
+    CItemSource* cache = host.GetItemSource();
+    if (cache && cache->GetFlagsForKey(newKey)) {
+        MessageBoxA(GetDesktopWindow(), Host().LoadText(10126), Host().LoadText(10136), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!app.m_pLibrary) return FALSE;
-    const BOOL renamed = app.m_pLibrary->RenamePersonalFolder(m_strDisplayName, newName) != 0;
+    if (!host.m_pLibrary) return FALSE;
+    const BOOL renamed = host.m_pLibrary->RenamePersonalFolder(m_strDisplayName, newName) != 0;
     if (renamed) {
         m_strDisplayName = newName;
         SetKey(newKey);
@@ -79,20 +79,20 @@ BOOL CGroupFolderItem::Rename(LPCSTR newName) {
 BOOL CGroupFolderItem::Delete(LPCSTR, BOOL askFirst) {
     if (askFirst) {
         CString question;
-        question.Format(App().LoadText(10457), static_cast<LPCSTR>(m_strDisplayName));
-        if (MessageBoxA(GetDesktopWindow(), question, App().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        question.Format(Host().LoadText(10457), static_cast<LPCSTR>(m_strDisplayName));
+        if (MessageBoxA(GetDesktopWindow(), question, Host().LoadText(10459), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
     }
-    if (!(GetAttributes() & SFGAO_CANDELETE) || !App().m_pLibrary) return FALSE;
+    if (!(GetAttributes() & SFGAO_CANDELETE) || !Host().m_pLibrary) return FALSE;
     CString folder;
     SplitKey(nullptr, nullptr, &folder);
-    App().m_pLibrary->DeletePersonalFolder(folder);
+    Host().m_pLibrary->DeletePersonalFolder(folder);
     SHChangeNotify(SHCNE_RMDIR, SHCNF_IDLIST | SHCNF_FLUSH, GetAbsoluteIdList().GetList(), nullptr);
     return TRUE;
 }
 
 HRESULT CGroupFolderItem::QueryContextMenu(HMENU menu, UINT position, UINT firstId, UINT, UINT flags) {
-    App().m_idCmdFirst = firstId;
+    Host().m_idCmdFirst = firstId;
     const BOOL explore = (flags & CMF_EXPLORE) != 0;
     const BOOL personal = IsPersonal();
     UINT at = position, count = 0;
@@ -129,9 +129,10 @@ HRESULT CGroupFolderItem::DragOver(DWORD, POINTL, DWORD* effect) {
 HRESULT CGroupFolderItem::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     HRESULT result = E_FAIL;
     if (effect) *effect = DROPEFFECT_NONE;
-    CShellExtApp& app = App();
-    if (!IsPersonal() || !data || !app.m_pCache || !app.m_pLibrary) return result;
-    FORMATETC format{static_cast<CLIPFORMAT>(app.m_cfIdListArray), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    CExtensionHost& host = Host();
+    CItemSource* cache = host.GetItemSource();
+    if (!IsPersonal() || !data || !cache || !host.m_pLibrary) return result;
+    FORMATETC format{static_cast<CLIPFORMAT>(host.m_cfIdListArray), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
     STGMEDIUM medium{};
     if (FAILED(data->GetData(&format, &medium))) return result;
     if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
@@ -139,7 +140,7 @@ HRESULT CGroupFolderItem::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) 
         return result;
     }
     CStringArray held;
-    app.m_pCache->ListFolderChildren(1, m_strKey, held);
+    cache->ListFolderChildren(1, m_strKey, held);
 
     // The block comes from another program: it is read only when its count,
     // offsets and lists all lie inside it; a bad block adds nothing.
@@ -159,7 +160,7 @@ HRESULT CGroupFolderItem::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) 
             // an application is held when its name is.
             if (HoldsApplication(held, name)) continue;
             held.Add(ownNodeKey + name);
-            app.m_pLibrary->AddPersonalFolderItem(TreeOfItemKey(item.key), m_strDisplayName, name,
+            host.m_pLibrary->AddPersonalFolderItem(TreeOfItemKey(item.key), m_strDisplayName, name,
                                                   kPersonalFolderItemFlags);
             const CItemIdList created = folderList + CItemIdList(item.list);
             SHChangeNotify(SHCNE_CREATE, SHCNF_IDLIST | SHCNF_FLUSH, created.GetList(), nullptr);
@@ -170,7 +171,7 @@ HRESULT CGroupFolderItem::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) 
     ReleaseStgMedium(&medium);
     if (result == S_OK) {
         if (effect) *effect = DROPEFFECT_COPY;
-        app.m_pCache->Rebuild(TRUE);
+        cache->Rebuild(TRUE);
     }
     return result;
 }

@@ -5,7 +5,6 @@ list(APPEND VPR_SHELLEXT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drop_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/folder_item.cpp
   ${CMAKE_CURRENT_LIST_DIR}/group_folder_item.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/item_factory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pidl_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortcut_path.cpp
 )

@@ -1,10 +1,9 @@
 #include "module/shell_app_library.h"
 
-#include "cache/app_cache.h"
+#include "module/extension_host.h"
 #include "module/item_key.h"
 #include "module/module_resource.h"
 #include "module/module_utilities.h"
-#include "module/shell_ext_app.h"
 #include "module/shell_utilities.h"
 #include "vpr/locale/locale.h"
 #include "vpr/win/little_endian.h"
@@ -39,6 +38,13 @@ void GuardedVoid(Call call) {
 template <typename Pointer>
 void Bind(HMODULE library, LPCSTR name, Pointer& entry) {
     entry = reinterpret_cast<Pointer>(GetProcAddress(library, name));
+}
+
+// The module's cache, whose records name an item key's application; null
+// when there is none.
+CItemSource* CacheOfModule() {
+    CExtensionHost* host = GetExtensionHost();
+    return host ? host->GetItemSource() : nullptr;
 }
 
 }  // namespace
@@ -248,18 +254,17 @@ LONG CShellAppLibrary::RecordLaunch(KmappApplication* record, DWORD starting) {
 }
 
 BYTE CShellAppLibrary::IsInstalled(LPCSTR key) {
-    CShellExtApp* app = GetShellExtApp();
+    CItemSource* cache = CacheOfModule();
     CString first, second;
-    if (!m_pfnIsInstalled || !app || !app->m_pCache || !app->m_pCache->GetRecordTexts(key, first, second)) return 0;
+    if (!m_pfnIsInstalled || !cache || !cache->GetRecordTexts(key, first, second)) return 0;
     CString tree = TreeOfItemKey(key);
     return Guarded<BYTE>(0, [&] { return m_pfnIsInstalled(tree, first, second); });
 }
 
 LONG CShellAppLibrary::MarkNotInstalled(LPCSTR key) {
-    CShellExtApp* app = GetShellExtApp();
+    CItemSource* cache = CacheOfModule();
     CString first, second;
-    if (!m_pfnMarkNotInstalled || !app || !app->m_pCache || !app->m_pCache->GetRecordTexts(key, first, second))
-        return -1;
+    if (!m_pfnMarkNotInstalled || !cache || !cache->GetRecordTexts(key, first, second)) return -1;
     CString tree = TreeOfItemKey(key);
     return Guarded<LONG>(-1, [&] { return m_pfnMarkNotInstalled(tree, first); });
 }

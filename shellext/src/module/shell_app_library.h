@@ -8,6 +8,9 @@
 #include "afxwin.h"
 #include "kmapp32.h"
 
+// The lowest launcher library version the extension works with: 97.6.3.0.
+constexpr ULONGLONG kLibraryVersionNeeded = (0x00610006ull << 32) | 0x00030000ull;
+
 class CShellAppLibrary {
 public:
     // Binds the library: the system folder's KmApp32.dll on NT; on 95 the one

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cache/app_cache.h"
+#include "cache/launch_status_dlg.h"
 #include "module/module_resource.h"
 #include "module/module_utilities.h"
 #include "module/shell_app_library.h"
@@ -59,6 +60,8 @@ BOOL CALLBACK DeliverToTopLevel(HWND window, LPARAM parameter) {
 
 CShellExtApp* GetShellExtApp() { return s_app.load(); }
 
+CExtensionHost* GetExtensionHost() { return s_app.load(); }
+
 CShellExtApp::CShellExtApp() {
     std::memset(&m_lastViewState, 0, sizeof m_lastViewState);
     m_lastViewState.signature = kViewStateSignature;
@@ -76,15 +79,11 @@ CShellExtApp::~CShellExtApp() {
     s_app.compare_exchange_strong(self, nullptr);
 }
 
-HINSTANCE CShellExtApp::GetResources() const {
-    return m_hResources ? m_hResources : vpr::win::ThisModule();
-}
+CItemSource* CShellExtApp::GetItemSource() const { return m_pCache; }
 
-CString CShellExtApp::LoadText(UINT id) const {
-    CString text;
-    text.LoadStringFrom(GetResources(), id);
-    return text;
-}
+void CShellExtApp::PostScheduleCheck() { CTrayWnd::PostCheck(GetTrayWindow()); }
+
+BOOL CShellExtApp::IsLaunching() const { return CLaunchStatusDlg::IsOpen(); }
 
 BOOL CShellExtApp::InitInstance() {
     // The extension lives only in the shell's own process, never in safe mode.

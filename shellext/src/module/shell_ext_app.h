@@ -3,15 +3,17 @@
 // library binding, the application cache), the watcher thread that keeps the
 // Start Menu junction, the login check and application monitoring going, the
 // shortcut manager and the tray window, the three events through which the loader stops it, and the refresh broadcast
-// every view listens to. One instance per module; everything else reaches
-// the shared services through it (GetShellExtApp).
+// every view listens to. One instance per module: the parts above the cache
+// reach the shared services through it (GetShellExtApp), the cache, the
+// items and the module's services through the CExtensionHost it is
+// (GetExtensionHost: see module/extension_host.h for the way the parts lean).
 #pragma once
 
 #include <atomic>
 
 #include "afxwin.h"
 #include "items/pidl_list.h"
-#include "module/icon_cache.h"
+#include "module/extension_host.h"
 #include "shlobj.h"
 
 class CShellAppLibrary;
@@ -38,8 +40,8 @@ static_assert(sizeof(ViewStateRecord) == 44, "the stored view-state record is 44
 // The names of the two named events the loader and the extension meet by.
 constexpr const char* kShutdownEventName = "Shutdown VPR Explorer, please";
 constexpr const char* kLeftEventName = "VPR Explorer has left the building";
-// The lowest launcher library version the extension works with: 97.6.3.0.
-constexpr ULONGLONG kLibraryVersionNeeded = (0x00610006ull << 32) | 0x00030000ull;
+// The lowest launcher library version the extension works with is the
+// binding's kLibraryVersionNeeded (module/shell_app_library.h).
 // The one resource library version the module takes its texts from: 97.9.30.0.
 constexpr ULONGLONG kResourceVersion = (0x00610009ull << 32) | 0x001E0000ull;
 // The longest wait of the watcher between cycles, and the splash's least time.
@@ -49,7 +51,7 @@ constexpr DWORD kSplashMs = 2000;
 // down the tray and the shortcut manager.
 constexpr DWORD kTrayCloseMs = 5000;
 
-class CShellExtApp : public CWinApp, public CPidlList, public CIconCache {
+class CShellExtApp : public CWinApp, public CPidlList, public CExtensionHost {
 public:
     CShellExtApp();
     ~CShellExtApp() override;
@@ -65,9 +67,14 @@ public:
 
     // Delivers m_uRefillMessage to every top-level window and each of its
     // descendants: sent (waiting for each) when `send`, else posted.
-    void BroadcastRefill(BOOL send);
+    void BroadcastRefill(BOOL send) override;
     // Opens an absolute ID list in the shell (flags 0x20: explore).
-    void RunProgram(LPCITEMIDLIST list, UINT flags);
+    void RunProgram(LPCITEMIDLIST list, UINT flags) override;
+    // The cache (m_pCache); the tray window's schedule check; the launch
+    // status dialog is open.
+    CItemSource* GetItemSource() const override;
+    void PostScheduleCheck() override;
+    BOOL IsLaunching() const override;
     // Keeps exactly one junction directory in the Start Menu, and only while
     // some application has the Start Menu association.
     void UpdateJunction();
@@ -106,18 +113,12 @@ public:
     static DWORD WINAPI WatchThread(LPVOID parameter);
     BOOL StartWatcher();
 
-    // The module holding the texts and icons: the language library when one
-    // was taken, else the module's own; and one text of it.
-    HINSTANCE GetResources() const;
-    CString LoadText(UINT id) const;
-
     // Whether the watcher thread is still running (it may outlive ExitInstance
     // when it did not end in time; the module then stays loaded).
     BOOL IsWatcherRunning() const { return m_bWatcherRunning.load(); }
 
-    CShellAppLibrary* m_pLibrary = nullptr;
-    std::atomic<LONG> m_nLiveObjects{0};
-    UINT m_cfIdListArray = 0;
+    // m_pLibrary, m_nLiveObjects, m_cfIdListArray, m_idCmdFirst and
+    // m_hResources are the CExtensionHost's.
     UINT m_uRefillMessage = 0;
     BOOL m_bOldShell = TRUE;
     std::atomic<BOOL> m_bRunning{TRUE};
@@ -125,14 +126,12 @@ public:
     HANDLE m_hShutdownEvent = nullptr;
     HANDLE m_hLeftEvent = nullptr;
     HACCEL m_hAccel = nullptr;
-    std::atomic<UINT> m_idCmdFirst{0};
     CAppCache* m_pCache = nullptr;
     // Both belong to the tray window's thread (see CloseTray).
     CLinkManager* m_pLinkManager = nullptr;
     CTrayWnd* m_pTrayWnd = nullptr;
     ViewStateRecord m_lastViewState;
     CString m_strJunction;
-    HINSTANCE m_hResources = nullptr;
     HANDLE m_hWatchThread = nullptr;
 
 private:

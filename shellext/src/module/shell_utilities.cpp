@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "commctrl.h"
+#include "module/extension_host.h"
 #include "module/module_utilities.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
 
 void GetDefaultTreeName(CString& tree) {
     tree.Empty();
-    CShellExtApp* app = GetShellExtApp();
-    if (!app || !app->m_pLibrary) return;
-    DIR_CONTEXT context = app->m_pLibrary->AllocContext(nullptr);
+    CExtensionHost* host = GetExtensionHost();
+    if (!host || !host->m_pLibrary) return;
+    DIR_CONTEXT context = host->m_pLibrary->AllocContext(nullptr);
     if (context == kNoContext) return;
     char name[DIR_TREE_NAME_CHARS * 4 + 1] = {};
     // The directory pads the name with underscores; the registry's personal
@@ -20,7 +20,7 @@ void GetDefaultTreeName(CString& tree) {
         TrimTreeName(name);
         tree = name;
     }
-    app->m_pLibrary->FreeContext(context);
+    host->m_pLibrary->FreeContext(context);
 }
 
 BOOL SetShellStatusText(LPCSTR text) {
@@ -46,10 +46,10 @@ HMENU GetSubMenuById(HMENU menu, UINT id) {
 }
 
 BOOL HasIdListFormat(IDataObject* data) {
-    CShellExtApp* app = GetShellExtApp();
-    if (!data || !app) return FALSE;
+    CExtensionHost* host = GetExtensionHost();
+    if (!data || !host) return FALSE;
     FORMATETC format = {};
-    format.cfFormat = static_cast<CLIPFORMAT>(app->m_cfIdListArray);
+    format.cfFormat = static_cast<CLIPFORMAT>(host->m_cfIdListArray);
     format.ptd = nullptr;
     format.dwAspect = DVASPECT_CONTENT;
     format.lindex = -1;

@@ -1,5 +1,5 @@
-// Utilities of the extension that need the module object, the launcher
-// library binding or OLE: the default tree's name, the shell window's status
+// Utilities of the extension that need the module's shared state (its
+// CExtensionHost), the launcher library binding or OLE: the default tree's name, the shell window's status
 // text, the ID-list data format, submenus by command.
 #pragma once
 

@@ -6,12 +6,11 @@
 
 #include <cstring>
 
-#include "cache/app_cache.h"
 #include "items/folder_item.h"
 #include "kmapp32.h"
 #include "mapi.h"
+#include "module/extension_host.h"
 #include "module/shell_app_library.h"
-#include "module/shell_ext_app.h"
 #include "vpr/directory/client.h"
 #include "vpr/locale/locale.h"
 #include "vpr/win/little_endian.h"
@@ -41,8 +40,8 @@ void DeleteOnRelease(CPropertyPage* page) {
 }
 
 CShellAppLibrary* Library() {
-    CShellExtApp* app = GetShellExtApp();
-    return app ? app->m_pLibrary : nullptr;
+    CExtensionHost* host = GetExtensionHost();
+    return host ? host->m_pLibrary : nullptr;
 }
 
 // The first value of an attribute as text ("" without one).
@@ -99,7 +98,7 @@ BOOL CInformationPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     CString first, second;
     m_pItem->SplitKey(nullptr, &first, &second);
-    SetDlgItemText(IDC_INFO_TYPE, GetShellExtApp()->LoadText(m_pItem->IsPersonal() ? IDS_PERSONAL : IDS_SYSTEM));
+    SetDlgItemText(IDC_INFO_TYPE, GetExtensionHost()->LoadText(m_pItem->IsPersonal() ? IDS_PERSONAL : IDS_SYSTEM));
     SetDlgItemText(IDC_INFO_NAME, second.IsEmpty() ? first : second);
     return TRUE;
 }
@@ -112,8 +111,9 @@ BOOL CSystemPage::OnInitDialog() {
     m_pItem->SplitKey(nullptr, &first, nullptr);
     SetDlgItemText(IDC_SYSTEM_TREE, first);
     CStringArray names;
-    CShellExtApp* app = GetShellExtApp();
-    if (app && app->m_pCache) app->m_pCache->GetFolderObjectNames(m_pItem->GetKey(), names);
+    CExtensionHost* host = GetExtensionHost();
+    if (CItemSource* cache = host ? host->GetItemSource() : nullptr)
+        cache->GetFolderObjectNames(m_pItem->GetKey(), names);
     HWND list = ::GetDlgItem(m_hWnd, IDC_SYSTEM_NAMES);
     for (INT_PTR i = 0; i < names.GetSize(); ++i) {
         ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(names[i])));
@@ -271,7 +271,7 @@ void CItemContactsPage::OnSendMail() {
     }
     CString application, subject, recipientName;
     m_pItem->SplitKey(nullptr, nullptr, &application);
-    subject.Format(GetShellExtApp()->LoadText(IDS_MAIL_SUBJECT), static_cast<LPCSTR>(application));
+    subject.Format(GetExtensionHost()->LoadText(IDS_MAIL_SUBJECT), static_cast<LPCSTR>(application));
     char to[DIR_MAX_NAME] = {};
     ::GetDlgItemTextA(m_hWnd, IDC_CONTACTS_MAIL, to, sizeof(to));
     char note[1] = {};
