@@ -2,8 +2,9 @@
 // dialog behind which one worker thread either writes an application object
 // out as a template file (export) or fills a newly created application object
 // from a template (creation): a CWorkerDialog. It plays a looping clip, names
-// the object, and ends with IDOK when the worker is done. Template files are reached only through CAppLibrary,
-// the directory only through CDirectoryHelper and the directory client.
+// the object, and ends with IDOK when the worker is done. Template files are
+// reached only through CAppLibrary, the directory only through
+// CDirectoryHelper and the directory client.
 #pragma once
 
 #include <vector>
