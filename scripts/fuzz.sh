@@ -11,31 +11,17 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 vpr_install_packages "${vpr_packages[@]}" "${vpr_fuzz_packages[@]}"
 
-# Each target: its name and its seed corpus folder.
-declare -A corpus=(
-    [resource_container]=platform/win/fuzz/corpus/resource_container
-    [regedit_text]=platform/win/fuzz/corpus/regedit_text
-    [ini_text]=platform/win/fuzz/corpus/ini_text
-    [icon_image]=platform/user/fuzz/corpus/icon_image
-    [template_record]=template/fuzz/corpus/template_record
-    [schedule_record]=template/fuzz/corpus/schedule_record
-    [picture_file]=snapshot/engine/fuzz/corpus/picture_file
-    [ini_sections]=snapshot/engine/fuzz/corpus/ini_sections
-    [directory_value]=platform/directory/fuzz/corpus/directory_value
-    [shell_link]=platform/com/fuzz/corpus/shell_link
-    [form_stream]=platform/forms/fuzz/corpus/form_stream
-    [id_list]=shellext/fuzz/corpus/id_list
-    [wininit_rename]=loader/fuzz/corpus/wininit_rename
-    [namespace_link]=loader/fuzz/corpus/namespace_link
-    [id_list_array]=shellext/fuzz/corpus/id_list_array
-    [drop_files]=shellext/fuzz/corpus/drop_files
-    [view_state]=shellext/fuzz/corpus/view_state
-    [shortcut_link]=shellext/fuzz/corpus/shortcut_link
-)
+# Each target is a <name>_fuzz.cpp in a fuzz/ folder, with its seed corpus
+# in corpus/<name> beside it: found in the tree, so no target is left out.
+declare -A corpus=()
+while IFS= read -r source; do
+    target="$(basename "$source" _fuzz.cpp)"
+    corpus[$target]="$(dirname "$source")/corpus/$target"
+done < <(find . -path ./build -prune -o -path '*/fuzz/*_fuzz.cpp' -print | sort)
 name="${1:-}"
 if [ -z "$name" ] || [ -z "${corpus[$name]:-}" ]; then
     echo "usage: scripts/fuzz.sh TARGET [LIBFUZZER-OPTION...]"
-    echo "targets: ${!corpus[*]}"
+    echo "targets: $(printf '%s\n' "${!corpus[@]}" | sort | tr '\n' ' ')"
     exit 2
 fi
 shift

@@ -42,7 +42,7 @@ TEST(QmtsampleTest, KilledAtAnyStepItLeavesTheOldTemplateOrTheNew) {
             EXPECT_TRUE(step == 0 ? now == fresh : now == old || now == fresh)
                 << kind << " step " << step << ": " << now.size() << " bytes";
         });
-        if (std::string(kind) != "delete") EXPECT_GT(killed, 0) << kind;  // it deletes nothing when all goes well
+        if (std::string(kind) != "delete") { EXPECT_GT(killed, 0) << kind; }  // it deletes nothing when all goes well
     }
     if (!machine.empty()) ::setenv("VPR_MACHINE", machine.c_str(), 1);
     fs::remove_all(dir);

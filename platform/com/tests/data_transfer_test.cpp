@@ -195,12 +195,12 @@ TEST(DropFiles, EachBlockAnswersWithItsOwnNames) {
         DragQueryFileA(drop, index, text, sizeof(text));
         return std::string(text);
     };
-    HGLOBAL first = MakeDropFiles({"C:\A.TXT", "C:\B.TXT"});
-    HGLOBAL second = MakeDropFiles({"C:\C.TXT"});
-    EXPECT_EQ(name(first, 0), "C:\A.TXT");
+    HGLOBAL first = MakeDropFiles({"C:\\A.TXT", "C:\\B.TXT"});
+    HGLOBAL second = MakeDropFiles({"C:\\C.TXT"});
+    EXPECT_EQ(name(first, 0), "C:\\A.TXT");
     EXPECT_EQ(DragQueryFileA(second, 0xFFFFFFFF, nullptr, 0), 1u);
-    EXPECT_EQ(name(second, 0), "C:\C.TXT");
-    EXPECT_EQ(name(first, 1), "C:\B.TXT");
+    EXPECT_EQ(name(second, 0), "C:\\C.TXT");
+    EXPECT_EQ(name(first, 1), "C:\\B.TXT");
     DragFinish(first);
     DragFinish(second);
 
@@ -213,10 +213,10 @@ TEST(DropFiles, EachBlockAnswersWithItsOwnNames) {
         GlobalFree(moveable);
         return fixed;
     };
-    for (const char* path : {"C:\ONE.TXT", "C:\TWO.TXT", "C:\SIX.TXT"}) {
-        HGLOBAL fixed = fixedBlock({path, "C:\END.TXT"});
+    for (const char* path : {"C:\\ONE.TXT", "C:\\TWO.TXT", "C:\\SIX.TXT"}) {
+        HGLOBAL fixed = fixedBlock({path, "C:\\END.TXT"});
         EXPECT_EQ(name(fixed, 0), path);
-        EXPECT_EQ(name(fixed, 1), "C:\END.TXT");
+        EXPECT_EQ(name(fixed, 1), "C:\\END.TXT");
         GlobalFree(fixed);
     }
 }

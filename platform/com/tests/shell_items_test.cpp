@@ -224,7 +224,7 @@ TEST(IdLists, OldListsAndOtherWritersItemsRead) {
         SCOPED_TRACE(c.what);
         auto list = reinterpret_cast<LPCITEMIDLIST>(c.list.data());
         EXPECT_EQ(PathFromIdList(list), c.path);
-        if (c.path) EXPECT_EQ(IdListText(list), *c.path);
+        if (c.path) { EXPECT_EQ(IdListText(list), *c.path); }
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(SampleTest, HelpOpensTheHelpFileAtTheFormsContext) {
     std::vector<std::string> calls;
     driver.SetListener({nullptr, [&](const std::string& file, UINT command, ULONG_PTR data) {
                             calls.push_back(file + " " + std::to_string(command) + " " + std::to_string(data));
-                        }});
+                        }, nullptr});
     Application->HelpFile = "";
     EXPECT_FALSE(Application->HelpContext(100));
     Application->HelpFile = "C:\\WINDOWS\\SAMPLE.HLP";

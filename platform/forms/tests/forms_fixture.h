@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         while (!Screen().empty()) Screen().back()->Free();
         sample::Log = [](const std::string&) {};
-        if (!failuresExpected) EXPECT_TRUE(driver.Failures().empty()) << driver.Failures().front();
+        if (!failuresExpected) { EXPECT_TRUE(driver.Failures().empty()) << driver.Failures().front(); }
     }
     // The control's id, for the UI driver.
     static int Id(TWinControl* control) { return control->ControlId(); }

@@ -84,8 +84,9 @@ TEST_F(RightsTest, AnAssociationGivesRightsBothWaysAndRevokingTakesBackOnlyThose
         SCOPED_TRACE(c.name);
         tree.Set("Word.sales.acme", "ACL", {}).Set("staff.acme", "ACL", {});
         auto handGrant = [&] {
-            if (c.object)
+            if (c.object) {
                 ASSERT_EQ(kmappGrantRightsToDSObject(context, c.object, c.attribute, c.trustee, c.rights), 0);
+            }
         };
         bool onWord = c.object && std::string(c.object) == ".Word.sales.acme";
         if (c.before) handGrant();

@@ -484,7 +484,7 @@ TEST_F(MachineCommandTest, CopyAndIniOnAFullDiskSayItAndChangeNothing) {
         EXPECT_NE(out.find("the disk is full (error 112)"), std::string::npos) << c.args << "\n" << out;
         std::string host = root + "/c/" + c.file;
         EXPECT_EQ(fs::exists(host), c.before != nullptr) << c.args;
-        if (c.before) EXPECT_EQ(ReadAll(host), c.before) << c.args;
+        if (c.before) { EXPECT_EQ(ReadAll(host), c.before) << c.args; }
     }
     ::unsetenv("VPR_DISK_FULL");
     std::set<std::string> left;

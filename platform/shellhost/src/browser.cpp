@@ -577,7 +577,7 @@ private:
         if (!node) return;
         IdListBytes list = treeLists_[TreeIndex(node)];
         RECT area{};
-        *reinterpret_cast<HTREEITEM*>(&area) = node;
+        std::memcpy(&area, &node, sizeof node);  // the item goes in, its rectangle comes out
         SendMessageA(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&area));
         POINT at{area.left, area.bottom};
         ClientToScreen(tree_, &at);

@@ -268,7 +268,7 @@ private:
                 SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
                 // The desktop begins every path without being named in it.
                 std::string path = depth == 0 ? "" : above.empty() ? text : above + "\\" + text;
-                out.push_back({tree, reinterpret_cast<LPARAM>(node), text, depth, (item.state & TVIS_SELECTED) != 0, path});
+                out.push_back({tree, reinterpret_cast<LPARAM>(node), text, depth, (item.state & TVIS_SELECTED) != 0, path, false, {}});
                 if (item.state & TVIS_EXPANDED) {
                     walk(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(node))),
                          depth + 1, path);
@@ -283,7 +283,7 @@ private:
         std::vector<Shown> out;
         HWND list = Items();
         int count = list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
-        for (int i = 0; i < count; ++i) out.push_back({list, i, RowText(list, i)});
+        for (int i = 0; i < count; ++i) out.push_back({list, i, RowText(list, i), 0, false, {}, false, {}});
         for (const ListedItem& item : Listed()) {
             Shown shown;
             shown.text = item.name;

@@ -210,7 +210,7 @@ TEST_F(MessageQueueTest, CtrlChordsTranslateToControlCodes) {
         EXPECT_EQ(TranslateMessage(&msg), c.ch >= 0) << c.key;
         bool posted = PeekMessageA(&msg, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
         EXPECT_EQ(posted, c.ch >= 0) << c.key;
-        if (posted) EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.ch)) << c.key;
+        if (posted) { EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.ch)) << c.key; }
         PostMessageA(hwnd, WM_KEYUP, c.key, 0);
         PostMessageA(hwnd, WM_KEYUP, VK_CONTROL, 0);
         while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)) {

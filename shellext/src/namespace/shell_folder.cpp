@@ -161,7 +161,7 @@ STDMETHODIMP CShellFolder::GetAttributesOf(UINT count, LPCITEMIDLIST* lists, ULO
     if (!attributes) return E_POINTER;
     CAppCache* cache = Cache();
     // Several items answer the attributes common to all of them.
-    ULONG common = ~0UL;
+    ULONG common = ~ULONG{0};
     for (UINT i = 0; i < (count ? count : 1); ++i) {
         CString key = count && lists ? KeyOf(lists[i]) : m_strKey;
         ULONG mask = cache ? cache->GetItemAttributes(key) : 0;

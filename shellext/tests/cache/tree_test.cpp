@@ -57,8 +57,9 @@ protected:
         CShellAppLibrary admin;
         DIR_CONTEXT context = admin.AllocContext(tree.name().c_str());
         ASSERT_GT(context, 0);
-        if (!Entry<DWORD (*)(DIR_CONTEXT)>("KMAPPIsSchemaExtended")(context))
+        if (!Entry<DWORD (*)(DIR_CONTEXT)>("KMAPPIsSchemaExtended")(context)) {
             ASSERT_EQ(Entry<LONG (*)(DIR_CONTEXT, DWORD)>("KMAPPExtendSchema")(context, KMAPP_SCHEMA_APPLICATIONS), 0);
+        }
         std::string leaf = application.substr(0, application.find('.'));
         std::string program = "\\\\SERVER\\APPS\\" + leaf + ".SH";
         std::string host = machine->root() + "/server/apps/" + leaf + ".SH";

@@ -28,7 +28,7 @@ void ItemsTest::TearDown() {
     }
     cache.reset();
     library.reset();
-    if (app) EXPECT_EQ(app->m_nLiveObjects.load(), 0) << "items left alive";
+    if (app) { EXPECT_EQ(app->m_nLiveObjects.load(), 0) << "items left alive"; }
     app.reset();
     WorkstationTest::TearDown();
 }

@@ -456,7 +456,7 @@ TEST_F(ViewTest, TranslatesTheModulesAcceleratorsAndBackspaceInALabel) {
     vpr::user::UiDriver driver;
 
     // Ctrl+A selects every row; A alone is not the view's.
-    MSG key{view->GetListCtrl()->GetSafeHwnd(), WM_KEYDOWN, 'A', 0};
+    MSG key{view->GetListCtrl()->GetSafeHwnd(), WM_KEYDOWN, 'A', 0, 0, {}};
     EXPECT_EQ(shell->TranslateAccelerator(&key), E_NOTIMPL);
     EXPECT_EQ(view->GetListCtrl()->GetSelectedCount(), 0u);
     vpr::user::ui::HoldKeys({VK_CONTROL}, true);
@@ -469,7 +469,7 @@ TEST_F(ViewTest, TranslatesTheModulesAcceleratorsAndBackspaceInALabel) {
                                 nullptr, nullptr);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 5, 5);
-    MSG back{edit, WM_KEYDOWN, VK_BACK, 0};
+    MSG back{edit, WM_KEYDOWN, VK_BACK, 0, 0, {}};
     EXPECT_EQ(shell->TranslateAccelerator(&back), S_OK);
     char text[16] = {};
     GetWindowTextA(edit, text, sizeof(text));

@@ -269,7 +269,7 @@ TEST_P(StartStatusTest, TheStatusOfTheLastRunDecidesWhereTheWizardStarts) {
     EXPECT_EQ(asked, *c.box != '\0');
     EXPECT_EQ(Page(), c.page);
     EXPECT_EQ(form_->RunInterrupted, c.page == kPageTargetDirectory);
-    if (c.page == kPageTargetDirectory) EXPECT_EQ(form_->edtDistName->Text(), "Word");
+    if (c.page == kPageTargetDirectory) { EXPECT_EQ(form_->edtDistName->Text(), "Word"); }
     // The template path was tried and nothing left there for the second
     // picture to find.
     EXPECT_FALSE(std::filesystem::exists(Host("C:\\OUT\\word.qmt")));

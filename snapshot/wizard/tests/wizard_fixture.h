@@ -37,7 +37,7 @@ protected:
         vpr::forms::Application->OnIdle = nullptr;
         StopEngine();
         Settings() = EngineSettings{};
-        if (!failuresExpected_) EXPECT_TRUE(driver_.Failures().empty()) << driver_.Failures().front();
+        if (!failuresExpected_) { EXPECT_TRUE(driver_.Failures().empty()) << driver_.Failures().front(); }
     }
 
     static vpr::machine::CreateOptions Options() {

@@ -31,7 +31,7 @@ void AppendLine(const std::string& windowsPath, const std::string& line) {
 std::string Stamp() {
     std::tm tm{};
     vpr::win::ToLocalTime(vpr::win::CurrentTime(), &tm);
-    char text[32];
+    char text[64];  // room for any int the fields could hold
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -517,7 +518,7 @@ bool ItemLabel(HWND control, LPARAM item, POINT* at) {
         }
     } else if (EqualNoCase(className, WC_TREEVIEWA)) {
         SendMessageA(control, TVM_ENSUREVISIBLE, 0, item);
-        *reinterpret_cast<LPARAM*>(&rect) = item;
+        std::memcpy(&rect, &item, sizeof item);  // the item goes in, its rectangle comes out
         found = SendMessageA(control, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)) != 0;
     }
     if (!found) {
@@ -708,7 +709,7 @@ void ClickTreeItem(HWND dialog, HWND tree, HTREEITEM item) {
     if (TreeNext(tree, TVGN_CARET, nullptr) == item && GetFocus() == tree) return;
     SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    std::memcpy(&label, &item, sizeof item);
     SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
     ClickAt(dialog, tree, POINT{label.left + 1, label.top + 1}, 0, false);
 }

@@ -116,7 +116,7 @@ TEST_F(HelpKeyTest, F1InADialogGivesTheContextOfItsHelpButton) {
         EXPECT_EQ(F1Contexts(output_), std::vector<long>{c.context}) << output_;
         std::vector<long> journal = JournalContexts();
         EXPECT_EQ(journal.size(), journalBefore + 1) << output_;
-        if (journal.size() > journalBefore) EXPECT_EQ(journal.back(), c.context);
+        if (journal.size() > journalBefore) { EXPECT_EQ(journal.back(), c.context); }
     }
 }
 
