@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release tree and runs every benchmark program (*_bench) in it,
+# Builds the benchmark tree (build/bench: Release, with the test kit and the
+# benchmarks; a tree of its own, since the release tree people use is built
+# without them) and runs every benchmark program (*_bench) in it,
 # printing one table: each workload of ours against its baseline measured in
 # the same run, and their ratio (ours/s divided by baseline/s) beside its goal.
 # Benchmarks are never tests; run this by hand on a quiet machine.
@@ -9,13 +11,12 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 if [[ "${1:-}" == -j* ]]; then jobs="${1#-j}"; shift; fi
 
-build=build/release
+build=build/bench
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  # The benchmarks make their machines and trees with the test kit.
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVPR_TESTS=ON -DVPR_BENCHMARKS=ON "${launcher[@]}" >/dev/null
-fi
+# Configured on every run, so that the tree keeps its options whatever else
+# touched it. The benchmarks make their machines and trees with the test kit.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVPR_TESTS=ON -DVPR_BENCHMARKS=ON "${launcher[@]}" >/dev/null
 programs=("$@")
 if [[ ${#programs[@]} -eq 0 ]]; then
   mapfile -t programs < <(ninja -C "$build" -t targets all | sed -n 's/^\([a-z0-9_]*_bench\): phony$/\1/p' | grep -v '^cmake_' | sort -u)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -70,9 +72,11 @@ void BreakDown(DWORD value, struct tm* parts) {
 // Prints one record; holds what the lines need.
 class RecordPrinter {
 public:
-    RecordPrinter(FILE* text, FILE* console, const TemplateTextWriter::RandomSource& random,
+    // The record's lines are put together in `lines`, which the caller
+    // writes out in one piece.
+    RecordPrinter(std::string* lines, FILE* console, const TemplateTextWriter::RandomSource& random,
                   const std::string& sideFileFolder, std::string* failedSideFile, int* sideFileError)
-        : text_(text),
+        : lines_(*lines),
           console_(console),
           random_(random),
           sideFileFolder_(sideFileFolder),
@@ -88,17 +92,19 @@ private:
     };
 
     // Line forms.
-    // The plain lines are put together without a format and without the
-    // stream's lock (one thread writes a text): a dump prints millions.
-    void Put(std::string_view bytes) { fwrite_unlocked(bytes.data(), 1, bytes.size(), text_); }
+    // The plain lines are put together without a format: a dump prints
+    // millions.
+    void Put(std::string_view bytes) { lines_ += bytes; }
     void Section(uint32_t row) {
         Put(KeywordTable::View(row));
-        fputc_unlocked('\n', text_);
+        lines_ += '\n';
     }
     void Key(uint32_t key) {
         Put(KeywordTable::View(key));
-        fputc_unlocked('=', text_);
+        lines_ += '=';
     }
+    // Appends printf's output.
+    [[gnu::format(printf, 2, 3)]] void Printf(const char* format, ...);
     void TextLine(uint32_t key, const TemplateField& field);
     void WordLine(uint32_t key, uint32_t word) {
         Key(key);
@@ -112,7 +118,7 @@ private:
         Put(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     void HexLine(uint32_t key, DWORD value) {
-        std::fprintf(text_, "%s=0x%08lX\n", KeywordTable::Text(key),
+        Printf("%s=0x%08lX\n", KeywordTable::Text(key),
                      static_cast<unsigned long>(value));
     }
     void DateLine(uint32_t key, DWORD value);
@@ -143,7 +149,7 @@ private:
     void UserIcon(const TemplateEntry& entry);
     void ItemLines(const TemplateEntry& entry);
 
-    FILE* text_;
+    std::string& lines_;
     FILE* console_;
     const TemplateTextWriter::RandomSource& random_;
     const std::string& sideFileFolder_;
@@ -159,14 +165,33 @@ void RecordPrinter::TextLine(uint32_t key, const TemplateField& field) {
         size_t length = nul != nullptr ? static_cast<const BYTE*>(nul) - field.data : field.length;
         Put(std::string_view(reinterpret_cast<const char*>(field.data), length));
     }
-    fputc_unlocked('\n', text_);
+    lines_ += '\n';
+}
+
+void RecordPrinter::Printf(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        lines_.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    size_t at = lines_.size();
+    lines_.resize(at + static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(lines_.data() + at, static_cast<size_t>(n) + 1, format, args);
+    va_end(args);
+    lines_.pop_back();
 }
 
 void RecordPrinter::DateLine(uint32_t key, DWORD value) {
     struct tm parts {};
     BreakDown(value, &parts);
     // The month is printed as 0-11, as the form has always done.
-    std::fprintf(text_, "%s=%ld/%ld/%ld\n", KeywordTable::Text(key),
+    Printf("%s=%ld/%ld/%ld\n", KeywordTable::Text(key),
                  static_cast<long>(parts.tm_year) + 1900, static_cast<long>(parts.tm_mon),
                  static_cast<long>(parts.tm_mday));
 }
@@ -174,12 +199,12 @@ void RecordPrinter::DateLine(uint32_t key, DWORD value) {
 void RecordPrinter::TimeLine(uint32_t key, DWORD value) {
     struct tm parts {};
     BreakDown(value, &parts);
-    std::fprintf(text_, "%s=%ld:%02ld\n", KeywordTable::Text(key),
+    Printf("%s=%ld:%02ld\n", KeywordTable::Text(key),
                  static_cast<long>(parts.tm_hour), static_cast<long>(parts.tm_min));
 }
 
 void RecordPrinter::UnknownValueLine(uint32_t key, DWORD value) {
-    std::fprintf(text_, "%s=**Unknown** %ld (%08lX)\n", KeywordTable::Text(key),
+    Printf("%s=**Unknown** %ld (%08lX)\n", KeywordTable::Text(key),
                  static_cast<long>(static_cast<int32_t>(value)),
                  static_cast<unsigned long>(value));
     std::fprintf(console_, "Unknown value found.\n");
@@ -188,12 +213,12 @@ void RecordPrinter::UnknownValueLine(uint32_t key, DWORD value) {
 void RecordPrinter::BinaryLines(const BYTE* data, size_t length) {
     NumberLine(kLength, static_cast<DWORD>(length));
     for (size_t start = 0; start < length; start += kBinaryBytesPerLine) {
-        std::fprintf(text_, "%s=", KeywordTable::Text(kValue));
+        Key(kValue);
         size_t end = std::min(length, start + kBinaryBytesPerLine);
         for (size_t i = start; i < end; ++i) {
-            std::fprintf(text_, "%02hX ", static_cast<unsigned short>(data[i]));
+            Printf("%02hX ", static_cast<unsigned short>(data[i]));
         }
-        std::fputc('\n', text_);
+        lines_ += '\n';
     }
 }
 
@@ -580,5 +605,8 @@ void TemplateTextWriter::SetSideFileFolder(std::string folder) {
 }
 
 void TemplateTextWriter::WriteEntry(const TemplateEntry& entry) {
-    RecordPrinter(text_, console_, random_, sideFileFolder_, &failedSideFile_, &sideFileError_).Print(entry);
+    lines_.clear();
+    RecordPrinter(&lines_, console_, random_, sideFileFolder_, &failedSideFile_, &sideFileError_).Print(entry);
+    // One thread writes a text: no need for the stream's lock.
+    fwrite_unlocked(lines_.data(), 1, lines_.size(), text_);
 }

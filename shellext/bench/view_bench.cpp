@@ -4,7 +4,7 @@
 // the whole process (the cache rebuilds on a thread of its own):
 //  - opening a view of 1,000 applications (its fill), and its refresh
 //    (View>Refresh: the cache rebuilt, the list filled again);
-//  - the refresh of 1,000 applications against that of 100.
+//  - the open and the refresh of 1,000 applications against those of 100.
 // Run by hand from a release tree (scripts/bench.sh). The view and its
 // workstation come from the view tests' fixture.
 #include <time.h>
@@ -40,7 +40,7 @@ double CpuOf(Work work) {
 
 struct Figures {
     vpr::testing::BenchRounds open, refresh;
-    std::vector<double> refreshSeconds;
+    std::vector<double> openSeconds, refreshSeconds;
 };
 
 class ViewBench : public ViewTest {
@@ -74,6 +74,7 @@ public:
             Close(view);
             figures.open.Add(open, baseline);
             figures.refresh.Add(refresh, baseline);
+            figures.openSeconds.push_back(open);
             figures.refreshSeconds.push_back(refresh);
         }
         TearDown();
@@ -111,9 +112,16 @@ int Run() {
     Figures large = ViewBench(1000).Measure();
     large.open.Print("view of 1,000 applications: open", 1000, 1000, ">= 0.5 (at most 2x the reads)");
     large.refresh.Print("view of 1,000 applications: refresh", 1000, 1000, ">= 0.5 (at most 2x the reads)");
-    vpr::testing::BenchRounds growth;
-    for (size_t i = 0; i < large.refreshSeconds.size(); ++i) growth.Add(large.refreshSeconds[i], small.refreshSeconds[i]);
-    growth.Print("view refresh 1,000 vs 100 applications", 1000, 100, ">= 0.909 (time <= 11x)");
+    const struct {
+        const char* workload;
+        std::vector<double> Figures::*seconds;
+    } growths[] = {{"view open 1,000 vs 100 applications", &Figures::openSeconds},
+                   {"view refresh 1,000 vs 100 applications", &Figures::refreshSeconds}};
+    for (const auto& g : growths) {
+        vpr::testing::BenchRounds growth;
+        for (size_t i = 0; i < (large.*g.seconds).size(); ++i) growth.Add((large.*g.seconds)[i], (small.*g.seconds)[i]);
+        growth.Print(g.workload, 1000, 100, ">= 0.909 (time <= 11x)");
+    }
     return 0;
 }
 

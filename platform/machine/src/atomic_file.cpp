@@ -107,6 +107,15 @@ bool AtomicFile::Write(std::string_view bytes) {
         if (n == 0) return Fail(EIO);
         done += static_cast<size_t>(n);
     }
+    written_ += done;
+    // A file that will be flushed before the rename starts for the disk as
+    // it grows, so that the flush waits for its last part only.
+    constexpr uint64_t kWritebackStep = 8 << 20;
+    if (replacing_ && written_ - writtenBack_ >= kWritebackStep) {
+        (void)::sync_file_range(fd_, static_cast<off_t>(writtenBack_), static_cast<off_t>(written_ - writtenBack_),
+                                SYNC_FILE_RANGE_WRITE);
+        writtenBack_ = written_;
+    }
     return allowed == bytes.size() || Fail(ENOSPC);
 }
 

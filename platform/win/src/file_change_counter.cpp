@@ -64,6 +64,8 @@ FileChangeCounter::FileChangeCounter() {
 }
 
 void FileChangeCounter::AfterFork() {
+    ring_.Close();
+    ringTried_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     unavailable_ = false;
@@ -138,6 +140,24 @@ uint64_t FileChangeCounter::Count() {
 
 uint64_t FileChangeCounter::CountLocked() {
     if (fd_ < 0) return count_;
+    // The first thread to count makes the ring; on its thread a quiet ring
+    // says that nothing was queued since the queue was last found empty.
+    if (!ringTried_) {
+        ringTried_ = true;
+        ring_.Open();
+    }
+    bool mine = ring_.Mine();
+    if (mine && ring_.Quiet()) return count_;
+    // What the ring saw is taken before the queue is read, and the ring is
+    // armed again after, so that a report queued in between is not missed:
+    // a poll armed on a queue that has something completes at once.
+    if (mine) ring_.Collect();
+    uint64_t count = ReadQueue();
+    if (ring_.Mine()) ring_.Arm(fd_);
+    return count;
+}
+
+uint64_t FileChangeCounter::ReadQueue() {
     // Asking for the size of the queue costs less than a read that finds it
     // empty, the usual answer; a report queued before this call is counted
     // in it all the same.
@@ -152,6 +172,7 @@ uint64_t FileChangeCounter::CountLocked() {
             if (n < 0 && errno != EAGAIN) {
                 // A queue that cannot be read reports nothing more: stop
                 // trusting it.
+                ring_.Close();
                 ::close(fd_);
                 fd_ = -1;
                 unavailable_ = true;

@@ -7,8 +7,9 @@
 // renamed), before that call returns, whichever process makes it. So a count
 // read after a change has completed anywhere already includes it, and a copy
 // made after `Count()` returned `n` is unchanged while `Count()` still
-// returns `n`. Reading the count asks for the size of the queue: one system
-// call while nothing is queued.
+// returns `n`. While nothing is queued, reading the count costs the thread
+// that made the queue's poll ring (PollRing) a look at memory, and any other
+// thread one system call that asks for the size of the queue.
 //
 // What the kernel does not report, and so is never trusted to it: writes
 // through a shared memory mapping (nothing writes ini files so), changes made
@@ -22,6 +23,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "poll_ring.h"
 
 namespace vpr::win {
 
@@ -52,6 +55,7 @@ private:
     // The rest run with mutex_ held.
     bool Open();
     uint64_t CountLocked();
+    uint64_t ReadQueue();  // counts what the queue holds, with a system call
     bool WatchFolder(const std::string& path, uint32_t mask, bool checkFileSystem);
     void ForgetFolder(int wd);
     void AfterFork();
@@ -62,6 +66,8 @@ private:
     };
     std::mutex mutex_;
     int fd_ = -1;                                      // GUARDED_BY(mutex_): the inotify instance
+    PollRing ring_;                                    // GUARDED_BY(mutex_): tells when fd_ has something to read
+    bool ringTried_ = false;                           // GUARDED_BY(mutex_): a ring was made, or could not be
     bool unavailable_ = false;                         // GUARDED_BY(mutex_): no instance could be made
     uint64_t count_ = 0;                               // GUARDED_BY(mutex_)
     std::unordered_map<std::string, Folder> folders_;  // GUARDED_BY(mutex_): folders watched, by path

@@ -1,6 +1,9 @@
 #include "vpr/win/path.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,7 @@
 #include "vpr/machine/machine.h"
 #include "vpr/win/error.h"
 #include "vpr/win/file.h"
+#include "file_change_counter.h"
 #include "folder_name_index.h"
 
 namespace vpr::win {
@@ -275,7 +279,7 @@ bool IsUnder(const std::string& host, const std::string& folder) {
 // of the machine holds it.
 void DriveOfHostPath(const std::string& host, std::string* prefix, std::string* folder) {
     *prefix = "Z:";
-    *folder = "/";
+    folder->assign(1, '/');
     auto machine = CurrentMachine();
     if (!machine) return;
     auto consider = [&](const std::string& root, const std::string& candidate) {
@@ -301,9 +305,27 @@ std::string MachineFolderOf(const std::string& host) {
     return "/";
 }
 
+// True when the kernel says, in one call, that no part of a host path that
+// exists is a symbolic link; false when there is one or it cannot tell.
+bool NoLinkOnTheWay(const std::string& host) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how));
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    // The walk stops at the first part that is missing or no folder, after
+    // every part before it was found to be no link.
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 // The place a host path names on the disk: the links of its existing part
 // followed, the rest as written.
 std::string RealPlace(const std::string& host) {
+    // A plain path with no link on the way is its own place.
+    if (PlainPath(host) && NoLinkOnTheWay(host)) return host;
     std::string existing = host, rest;
     for (;;) {
         char real[PATH_MAX];
@@ -468,7 +490,11 @@ bool Refused() {
 // True when the place `host` names, links followed, lies in its drive's host
 // folder (Z:, the whole host, holds every place).
 bool StaysOnItsDrive(const std::string& host, const std::string& driveFolder) {
-    return driveFolder == "/" || IsUnder(RealPlace(host), RealPlace(driveFolder));
+    if (driveFolder == "/") return true;
+    std::string real = RealPlace(host);
+    // A path with no link on the way has none in the folders that hold it.
+    if (real == host && IsUnder(host, driveFolder)) return true;
+    return IsUnder(real, RealPlace(driveFolder));
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ BOOL SchedulePendingMove(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool r
     if (lpNewFileName != nullptr && !ResolvePath(lpNewFileName, &target)) return FALSE;
 
     std::string pair = NtName(source.windows) + '\0';
-    if (lpNewFileName != nullptr) pair += (replace ? "!" : "") + NtName(target.windows);
+    if (lpNewFileName != nullptr) {
+        if (replace) pair += '!';
+        pair += NtName(target.windows);
+    }
     pair += '\0';
     LONG result = ChangeRegistryValue(
         HKEY_LOCAL_MACHINE, kSessionManagerKey, kPendingRenameValue,

@@ -17,13 +17,19 @@ namespace {
 
 constexpr size_t kExportColumns = 80;
 
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+// Appends `text` in double quotes, '\\' and '"' escaped.
+void AppendQuoted(std::string_view text, std::string* out) {
+    *out += '"';
+    for (size_t at = 0; at < text.size();) {
+        size_t special = text.find_first_of("\\\"", at);
+        if (special == std::string_view::npos) special = text.size();
+        out->append(text, at, special - at);
+        if (special == text.size()) break;
+        *out += '\\';
+        *out += text[special];
+        at = special + 1;
     }
-    return out + "\"";
+    *out += '"';
 }
 
 // A REG_SZ is written as "text" when reading it back gives the same bytes
@@ -34,54 +40,79 @@ bool IsPlainString(const std::string& data) {
     return data.find_first_of(std::string_view("\0\r\n", 3)) == data.size() - 1;
 }
 
-std::string ValueLine(const RegistryValue& value) {
-    std::string line = value.name.empty() ? "@" : Quote(value.name);
-    line += '=';
+// Appends the value's line, without its line end.
+void AppendValueLine(const RegistryValue& value, std::string* out) {
+    size_t lineStart = out->size();
+    if (value.name.empty()) {
+        *out += '@';
+    } else {
+        AppendQuoted(value.name, out);
+    }
+    *out += '=';
     const std::string& data = value.data;
     if (value.type == REG_SZ && IsPlainString(data)) {
-        return line + Quote(std::string_view(data).substr(0, data.empty() ? 0 : data.size() - 1));
+        AppendQuoted(std::string_view(data).substr(0, data.empty() ? 0 : data.size() - 1), out);
+        return;
     }
     char buffer[32];
     if (value.type == REG_DWORD && data.size() == 4) {
         uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(data[static_cast<size_t>(i)]);
         std::snprintf(buffer, sizeof buffer, "dword:%08x", v);
-        return line + buffer;
+        *out += buffer;
+        return;
     }
     if (value.type == REG_BINARY) {
-        line += "hex:";
+        *out += "hex:";
     } else {
         std::snprintf(buffer, sizeof buffer, "hex(%x):", static_cast<unsigned>(value.type));
-        line += buffer;
+        *out += buffer;
     }
     // A line that would pass 80 columns goes on in the next after ",\" and
     // two blanks, as regedit writes it (never before the first byte).
-    size_t column = line.size();
+    size_t column = out->size() - lineStart;
     for (size_t i = 0; i < data.size(); ++i) {
         bool last = i + 1 == data.size();
         if (i > 0 && column + (last ? 2 : 4) > kExportColumns) {
-            line += "\\\r\n  ";
+            *out += "\\\r\n  ";
             column = 2;
         }
         std::snprintf(buffer, sizeof buffer, last ? "%02x" : "%02x,", static_cast<uint8_t>(data[i]));
-        line += buffer;
+        *out += buffer;
         column += last ? 2 : 3;
     }
-    return line;
 }
 
-LONG ExportTree(RegistryStore& store, int64_t id, const std::string& fullName, std::string* text) {
-    *text += "[" + fullName + "]\r\n";
+// Appends the key and its tree. `name` holds the key's full name; it grows
+// by each subkey's name on the way down and is given back as it came.
+LONG ExportTree(RegistryStore& store, int64_t id, std::string* name, std::string* text) {
+    *text += '[';
+    *text += *name;
+    *text += "]\r\n";
     std::vector<RegistryValue> values;
     LONG r = store.Values(id, &values);
     if (r != ERROR_SUCCESS) return r;
-    for (const RegistryValue& value : values) *text += ValueLine(value) + "\r\n";
-    *text += "\r\n";
-    std::vector<RegistryKeyRow> children;
-    r = store.Children(id, &children);
-    for (size_t i = 0; r == ERROR_SUCCESS && i < children.size(); ++i) {
-        r = ExportTree(store, children[i].id, fullName + "\\" + children[i].name, text);
+    for (const RegistryValue& value : values) {
+        AppendValueLine(value, text);
+        *text += "\r\n";
     }
+    *text += "\r\n";
+    // The subkeys come a batch at a time, so that a key with many of them
+    // costs no list of them all.
+    constexpr int kBatch = 256;
+    std::vector<std::pair<int64_t, std::string>> children;
+    std::string last;
+    size_t length = name->size();
+    do {
+        r = store.ChildNames(id, children.empty() ? nullptr : &last, kBatch, &children);
+        for (size_t i = 0; r == ERROR_SUCCESS && i < children.size(); ++i) {
+            *name += '\\';
+            *name += children[i].second;
+            r = ExportTree(store, children[i].first, name, text);
+            name->resize(length);
+        }
+        if (!children.empty()) last = children.back().second;
+    } while (r == ERROR_SUCCESS && children.size() == kBatch);
     return r;
 }
 
@@ -158,7 +189,7 @@ LONG ExportRegistryText(const char* key, std::string* text) {
                 name += "\\" + level.name;
                 id = level.id;
             }
-            LONG r = ExportTree(*store, id, name, &out);
+            LONG r = ExportTree(*store, id, &name, &out);
             if (r != ERROR_SUCCESS) return r;
         }
         return ERROR_SUCCESS;

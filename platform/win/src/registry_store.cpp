@@ -251,6 +251,19 @@ LONG RegistryStore::Children(int64_t parent, std::vector<RegistryKeyRow>* rows) 
     return rc == SQLITE_DONE ? ERROR_SUCCESS : Error(rc);
 }
 
+LONG RegistryStore::ChildNames(int64_t parent, const std::string* after, int limit,
+                               std::vector<std::pair<int64_t, std::string>>* children) {
+    children->clear();
+    auto q = db_.Prepare(after ? "SELECT id, name FROM reg_key WHERE parent = ? AND name > ? ORDER BY name LIMIT ?"
+                               : "SELECT id, name FROM reg_key WHERE parent = ? ORDER BY name LIMIT ?");
+    q.Bind(1, parent);
+    if (after) q.Bind(2, std::string_view(*after));
+    q.Bind(after ? 3 : 2, static_cast<int64_t>(limit));
+    int rc;
+    while ((rc = q.Step()) == SQLITE_ROW) children->emplace_back(q.Int(0), q.Bytes(1));
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : Error(rc);
+}
+
 LONG RegistryStore::ChildAt(int64_t parent, DWORD index, RegistryKeyRow* row) {
     auto q = db_.Prepare("SELECT " KEY_COLUMNS " FROM reg_key WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?");
     int rc = q.Bind(1, parent).Bind(2, static_cast<int64_t>(index)).Step();

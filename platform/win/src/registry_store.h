@@ -69,6 +69,11 @@ public:
     LONG ChildAt(int64_t parent, DWORD index, RegistryKeyRow* row);  // ERROR_NO_MORE_ITEMS past the end
     // Every subkey, in the order of enumeration (names without regard to case).
     LONG Children(int64_t parent, std::vector<RegistryKeyRow>* rows);
+    // Up to `limit` subkeys by identifier and name alone, in the order of
+    // enumeration: the first ones, or those after the name `after`. They are
+    // read from the index of names, without a look at the keys' rows.
+    LONG ChildNames(int64_t parent, const std::string* after, int limit,
+                    std::vector<std::pair<int64_t, std::string>>* children);
     LONG DeleteKey(int64_t id);  // the key and its values; its subkeys must be gone
     LONG SetDenied(int64_t id, DWORD denied);
     LONG Touch(int64_t id);

@@ -449,6 +449,45 @@ TEST_F(FileApiTest, SymbolicLinksNeverMakeAWalkGoRound) {
     EXPECT_EQ(Listing("C:\\Tree\\*"), (std::set<std::string>{".", "..", "Inner", "Other"}));
 }
 
+// A change that a host link would carry off its drive is refused, whether
+// the link is the file itself or a folder on the way; links that stay on
+// the drive are followed.
+TEST_F(FileApiTest, LinksLeadingOffTheDriveRefuseChanges) {
+    fs::path outside = fs::temp_directory_path() / ("vpr-outside-" + std::to_string(::getpid()));
+    fs::create_directories(outside / "Sub");
+    std::ofstream(outside / "file.txt") << "outside";
+    fs::create_directories(Host("C:\\Inside\\Sub"));
+    Write("C:\\Inside\\file.txt", "inside");
+    fs::create_directory_symlink(outside, Host("C:\\Out"));
+    fs::create_symlink(outside / "file.txt", Host("C:\\OutFile.txt"));
+    fs::create_directory_symlink(Host("C:\\Inside"), Host("C:\\In"));
+    fs::create_symlink(Host("C:\\Inside\\file.txt"), Host("C:\\InFile.txt"));
+    Write("C:\\source.txt", "s");
+    struct Case {
+        const char* target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"C:\\Out\\copy.txt", false},      {"C:\\Out\\Sub\\copy.txt", false}, {"C:\\OutFile.txt", false},
+        {"C:\\In\\copy.txt", true},        {"C:\\In\\Sub\\copy.txt", true},   {"C:\\InFile.txt", true},
+        {"C:\\Inside\\Sub\\copy2.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(CopyFileA("C:\\source.txt", c.target, FALSE), c.allowed ? TRUE : FALSE);
+        if (!c.allowed) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+    }
+    EXPECT_FALSE(fs::exists(outside / "copy.txt"));
+    EXPECT_FALSE(fs::exists(outside / "Sub" / "copy.txt"));
+    EXPECT_EQ(Read("C:\\OutFile.txt"), "outside");
+    EXPECT_EQ(Read("C:\\In\\copy.txt"), "s");
+    EXPECT_EQ(Read("C:\\Inside\\Sub\\copy.txt"), "s");
+    EXPECT_EQ(Read("C:\\InFile.txt"), "s");
+    fs::remove_all(outside);
+}
+
 TEST_F(FileApiTest, FoldersAreMadeAndRemovedAsOnWindows) {
     EXPECT_TRUE(CreateDirectoryA("C:\\New Folder", nullptr));
     EXPECT_FALSE(CreateDirectoryA("c:\\new folder", nullptr));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "vpr/testing/child_processes.h"
 #include "windows.h"
@@ -269,6 +270,39 @@ TEST_F(ProfileTest, ParsedCopySeesAnotherProcesssWrite) {
     // Gone altogether.
     fs::remove(path_);
     EXPECT_EQ(Get("Main", "Other", "none"), "none");
+}
+
+// Every thread sees another process's write at its next read: the thread
+// that first watched the file, and others, whichever of them reads first
+// after the write.
+TEST_F(ProfileTest, ParsedCopySeesAnotherProcesssWriteOnEveryThread) {
+    WriteFile("[Main]\r\nName=0\r\n");
+    usleep(50'000);
+    auto onThread = [&](const char* expected) {
+        std::string value;
+        std::thread([&] { value = Get("Main", "Name"); }).join();
+        EXPECT_EQ(value, expected);
+    };
+    auto onThisThread = [&](const char* expected) { EXPECT_EQ(Get("Main", "Name"), expected); };
+    struct Step {
+        const char* value;
+        bool threadFirst;  // another thread reads first after the write
+    };
+    const Step steps[] = {{"1", false}, {"2", true}, {"3", true}, {"4", false}, {"5", false}};
+    // Watched from here on.
+    onThisThread("0");
+    onThisThread("0");
+    onThread("0");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        ASSERT_TRUE(vpr::testing::RunInChildProcesses(1, [&](int) {
+            return WritePrivateProfileStringA("Main", "Name", step.value, path_.c_str()) == TRUE;
+        }));
+        if (step.threadFirst) onThread(step.value);
+        onThisThread(step.value);
+        onThisThread(step.value);
+        onThread(step.value);
+    }
 }
 
 // A copy read through a folder answers for the path, not for the folder: when

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "vpr/win/file_fault.h"
 #include "windows.h"
@@ -69,6 +71,29 @@ TEST_F(RegeditTextTest, WritesEachTypeInItsForm) {
     std::string text;
     EXPECT_EQ(vpr::win::ExportRegistryText("HKEY_CURRENT_USER\\Software\\Missing", &text), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(vpr::win::ExportRegistryText("HKEY_NOWHERE\\x", &text), ERROR_BADKEY);
+}
+
+// A key with more subkeys than the export reads at once lists each of them
+// once, in the order of enumeration (case does not count), each with its
+// own subkeys right after it.
+TEST_F(RegeditTextTest, ExportsEverySubkeyOfAWideKeyInOrder) {
+    const int kSubkeys = 700;
+    std::vector<std::string> names;
+    for (int i = 0; i < kSubkeys; ++i) {
+        std::string name = (i % 3 == 0 ? "Key " : "key ") + std::to_string(i);
+        names.push_back(name);
+        Set(HKEY_LOCAL_MACHINE, ("SOFTWARE\\Wide\\" + name).c_str(), "V", REG_DWORD, "\x01\x00\x00\x00"s);
+    }
+    Set(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wide\\key 301\\Inner", nullptr, REG_NONE, "");
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    std::string expected = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide]\r\n\r\n";
+    for (const std::string& name : names) {
+        expected += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide\\" + name + "]\r\n\"V\"=dword:00000001\r\n\r\n";
+        if (name == "key 301") expected += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide\\key 301\\Inner]\r\n\r\n";
+    }
+    EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide"), expected);
 }
 
 TEST_F(RegeditTextTest, RoundTripIsExact) {

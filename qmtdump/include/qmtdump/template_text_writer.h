@@ -37,6 +37,7 @@ public:
 private:
     FILE* text_;
     FILE* console_;
+    std::string lines_;  // the record being written
     RandomSource random_;
     std::string sideFileFolder_;
     std::string failedSideFile_;

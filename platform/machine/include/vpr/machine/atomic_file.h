@@ -51,6 +51,8 @@ private:
     int fd_ = -1;
     int error_ = 0;
     bool replacing_ = false;
+    uint64_t written_ = 0;      // bytes written so far
+    uint64_t writtenBack_ = 0;  // of which the disk was asked to take the first ones
 };
 
 // Writes `bytes` as the whole new content of `hostPath`; on failure `error`
