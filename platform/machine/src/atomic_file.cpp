@@ -64,9 +64,20 @@ bool AtomicFile::Open() {
         char resolved[PATH_MAX];
         if (::realpath(path_.c_str(), resolved) != nullptr) path_ = resolved;
     }
+    bool exists = ::stat(path_.c_str(), &st) == 0;
+    return Start(exists ? &st : nullptr);
+}
+
+bool AtomicFile::OpenLooked(const struct stat* target) {
+    if (error_ != 0 || fd_ >= 0) return Fail(EINVAL);
+    if (path_.empty() || path_[0] != '/') return Fail(EINVAL);
+    return Start(target);
+}
+
+bool AtomicFile::Start(const struct stat* target) {
     mode_t mode = 0666;
-    replacing_ = ::stat(path_.c_str(), &st) == 0;
-    if (replacing_ && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    replacing_ = target != nullptr;
+    if (replacing_ && !S_ISREG(target->st_mode) && !S_ISDIR(target->st_mode)) {
         // A device or a pipe (/dev/null, a terminal) is written as it is;
         // only its writes and close can be checked.
         replacing_ = false;
@@ -74,10 +85,10 @@ bool AtomicFile::Open() {
         return fd_ >= 0 || Fail(errno);
     }
     if (replacing_) {
-        if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+        if (S_ISDIR(target->st_mode)) return Fail(EISDIR);
         // A file the user may not write is not replaced behind its back.
         if (::access(path_.c_str(), W_OK) != 0) return Fail(errno);
-        mode = st.st_mode & 07777;
+        mode = target->st_mode & 07777;
     }
     size_t slash = path_.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);

@@ -87,6 +87,36 @@ TEST_F(AtomicFileTest, ReplacesTheFileWholeAndKeepsItsMode) {
     EXPECT_EQ(ReadAll(file), "via link");
 }
 
+// A caller that has looked at the target itself hands over what it found:
+// an existing file is replaced keeping its mode, an absent one is made, and
+// a name that is not absolute is refused.
+TEST_F(AtomicFileTest, OpenLookedUsesTheTargetAsTheCallerFoundIt) {
+    fs::path existing = dir_ / "old.txt", absent = dir_ / "new.txt";
+    std::ofstream(existing) << "old content";
+    ::chmod(existing.c_str(), 0640);
+    struct stat st {};
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct Case {
+        fs::path path;
+        const struct stat* target;
+        mode_t mode;
+    } cases[] = {{existing, &st, 0640}, {absent, nullptr, static_cast<mode_t>(0666 & ~mask)}};
+    for (const Case& c : cases) {
+        AtomicFile file(c.path.string());
+        ASSERT_TRUE(file.OpenLooked(c.target) && file.Write("new") && file.Commit()) << file.ErrorText();
+        EXPECT_EQ(ReadAll(c.path), "new") << c.path;
+        struct stat after {};
+        ASSERT_EQ(::stat(c.path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << c.path;
+    }
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"new.txt", "old.txt"}));
+    AtomicFile relative("relative.txt");
+    EXPECT_FALSE(relative.OpenLooked(nullptr));
+    EXPECT_EQ(relative.error(), EINVAL);
+}
+
 TEST_F(AtomicFileTest, AFailureLeavesTheOldFileWholeAndNoTemporaryFile) {
     const std::string old = "the old file, whole";
     const std::string text(5000, 'x');

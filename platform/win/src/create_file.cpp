@@ -36,20 +36,21 @@ uint32_t OpenHostFile(const char* name, DWORD access, DWORD share, DWORD disposi
     if (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)) return Fail(ERROR_INVALID_PARAMETER);
     ResolvedPath path;
     if (!ResolvePath(name, &path)) return 0;
-    return OpenResolvedFile(path.host, access, share, disposition, attributes);
+    return OpenResolvedFile(path, access, share, disposition, attributes);
 }
 
-uint32_t OpenResolvedFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
+uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
+    const std::string& host = path.host;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
     bool writes = access & GENERIC_WRITE;
     if (disposition == TRUNCATE_EXISTING && !writes) return Fail(ERROR_INVALID_PARAMETER);
     bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-    if ((writes || mayCreate) && !MayChangeHostPath(host)) return 0;
+    if ((writes || mayCreate) && !MayChangeResolvedPath(path)) return 0;
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);
 
     struct stat st;
-    bool exists = ::stat(host.c_str(), &st) == 0;
+    bool exists = StatResolvedPath(path, &st);
     if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))

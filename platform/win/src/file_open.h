@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vpr/win/path.h"
 #include "vpr/win/types.h"
 
 namespace vpr::win {
@@ -14,7 +15,7 @@ namespace vpr::win {
 // the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS
 // found the file, else ERROR_SUCCESS.
 uint32_t OpenHostFile(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD attributes);
-// The same for a name already resolved to its host path.
-uint32_t OpenResolvedFile(const std::string& host, DWORD access, DWORD share, DWORD disposition, DWORD attributes);
+// The same for a name already resolved, using what resolving saw of it.
+uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes);
 
 }  // namespace vpr::win

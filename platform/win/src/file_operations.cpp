@@ -32,13 +32,19 @@ namespace {
 
 // Resolves a name and looks at what it names; false with the last error set.
 // `change`: the caller is about to change it, which the machine may refuse.
-bool Look(LPCSTR name, std::string* host, struct stat* st, bool change = false) {
-    if (!(change ? vpr::win::ResolveHostPathToChange(name, host) : vpr::win::ResolveHostPath(name, host)))
-        return false;
-    if (::stat(host->c_str(), st) != 0) {
-        vpr::win::SetLastPathError(errno, *host);
+bool Look(LPCSTR name, vpr::win::ResolvedPath* path, struct stat* st, bool change = false) {
+    if (!(change ? vpr::win::ResolvePathToChange(name, path) : vpr::win::ResolvePath(name, path))) return false;
+    if (!vpr::win::StatResolvedPath(*path, st)) {
+        vpr::win::SetLastPathError(errno, path->host);
         return false;
     }
+    return true;
+}
+
+bool Look(LPCSTR name, std::string* host, struct stat* st, bool change = false) {
+    vpr::win::ResolvedPath path;
+    if (!Look(name, &path, st, change)) return false;
+    *host = std::move(path.host);
     return true;
 }
 
@@ -88,13 +94,18 @@ std::string WithGivenCase(const std::string& host, LPCSTR given) {
 // and renames it over `to` once whole, with the source's time of last write,
 // mode and stored attribute entry, so that a failure or a kill at any moment
 // leaves the old target as it was. A failed copy removes the temporary file.
-bool CopyWhole(const std::string& from, const struct stat& source, std::optional<DWORD> entry, const std::string& to,
-               bool replacing) {
+// `target`: the stat of the target as CopyFileA found it, null when absent.
+bool CopyWhole(const vpr::win::ResolvedPath& from, const struct stat& source, std::optional<DWORD> entry,
+               const vpr::win::ResolvedPath& toPath, const struct stat* target) {
+    const std::string& to = toPath.host;
+    bool replacing = target != nullptr;
     uint32_t input = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (input == 0) return false;
     auto in = vpr::win::HandleTable::Instance().GetAs<vpr::win::FileObject>(input);
     vpr::machine::AtomicFile out(to);
-    DWORD error = out.Open() ? ERROR_SUCCESS : vpr::win::PathError(out.error(), to);
+    // Where resolving saw no link, the target need not be looked at again.
+    bool opened = toPath.noLinks ? out.OpenLooked(target) : out.Open();
+    DWORD error = opened ? ERROR_SUCCESS : vpr::win::PathError(out.error(), to);
     static constexpr uint32_t kChunk = 64 * 1024;
     std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte used is read first
     while (error == ERROR_SUCCESS) {
@@ -102,6 +113,7 @@ bool CopyWhole(const std::string& from, const struct stat& source, std::optional
         error = in->Read(buffer.get(), kChunk, &got);
         if (error != ERROR_SUCCESS || got == 0) break;
         if (!out.Write(std::string_view(buffer.get(), got))) error = vpr::win::ErrorFromErrno(out.error());
+        if (got < kChunk) break;  // a read stops short only at the end
     }
     _lclose(static_cast<HFILE>(input));
     if (error == ERROR_SUCCESS) {
@@ -248,12 +260,14 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileNa
 }
 
 extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-    std::string from, to;
+    // Each name is resolved once; what that saw of the files is used on.
+    vpr::win::ResolvedPath from, targetPath;
     struct stat source, target;
     if (!Look(lpExistingFileName, &from, &source)) return FALSE;
     if (S_ISDIR(source.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!vpr::win::ResolveHostPathToChange(lpNewFileName, &to)) return FALSE;
-    bool exists = ::stat(to.c_str(), &target) == 0;
+    if (!vpr::win::ResolvePathToChange(lpNewFileName, &targetPath)) return FALSE;
+    const std::string& to = targetPath.host;
+    bool exists = vpr::win::StatResolvedPath(targetPath, &target);
     if (exists) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) return Fail(ERROR_SHARING_VIOLATION);
@@ -263,6 +277,7 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
             !vpr::win::ShareTable::Instance().Open({target.st_dev, target.st_ino}, GENERIC_WRITE, 0))
             return Fail(ERROR_SHARING_VIOLATION);
     }
-    if (!CopyWhole(from, source, AttributeStore::Entry(from), to, exists)) return FALSE;
+    if (!CopyWhole(from, source, AttributeStore::Entry(from.host), targetPath, exists ? &target : nullptr))
+        return FALSE;
     return Succeed();
 }

@@ -232,16 +232,27 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// Finds each component in its host folder without regard to case.
-std::string MatchComponents(std::string path, const std::vector<std::string>& components) {
+// Finds each component in its host folder without regard to case, noting
+// in `resolved` what the look at each one showed.
+std::string MatchComponents(std::string path, const std::vector<std::string>& components, ResolvedPath* resolved) {
     bool missing = false;
+    // The drive's folder itself is not looked at: what lies below it is.
+    resolved->noLinks = !components.empty() && path == NormalHostPath(path);
+    resolved->found = false;
     for (const auto& component : components) {
         std::string candidate = JoinHost(path, component);
-        struct stat st;
-        if (missing || ::lstat(candidate.c_str(), &st) == 0) {
+        if (missing) {
             path = candidate;
             continue;
         }
+        if (::lstat(candidate.c_str(), &resolved->st) == 0) {
+            if (S_ISLNK(resolved->st.st_mode)) resolved->noLinks = false;
+            resolved->found = true;
+            path = candidate;
+            continue;
+        }
+        resolved->missing = errno;
+        resolved->found = false;
         // Not there as written: the same name in another case, the first in
         // byte order when there are several.
         std::vector<std::string> same = FolderNameIndex::Instance().SameNames(path, component, CodePage());
@@ -250,6 +261,7 @@ std::string MatchComponents(std::string path, const std::vector<std::string>& co
             missing = true;
             path = candidate;
         } else {
+            resolved->noLinks = false;  // the name in another case was not looked at
             path = JoinHost(path, best);
         }
     }
@@ -366,6 +378,7 @@ bool FullWindowsPath(const char* name, std::string* full) {
 }
 
 bool ResolvePath(const char* name, ResolvedPath* resolved) {
+    resolved->noLinks = resolved->found = false;
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
@@ -417,7 +430,7 @@ bool ResolvePath(const char* name, ResolvedPath* resolved) {
         }
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    resolved->host = MatchComponents(base, path.components);
+    resolved->host = MatchComponents(base, path.components, resolved);
     return true;
 }
 
@@ -426,6 +439,18 @@ bool ResolveHostPath(const char* name, std::string* hostPath) {
     if (!ResolvePath(name, &resolved)) return false;
     *hostPath = std::move(resolved.host);
     return true;
+}
+
+bool StatResolvedPath(const ResolvedPath& path, struct stat* st) {
+    if (path.noLinks && path.found) {
+        *st = path.st;  // no link: its lstat is its stat
+        return true;
+    }
+    if (path.noLinks) {
+        errno = path.missing;
+        return false;
+    }
+    return ::stat(path.host.c_str(), st) == 0;
 }
 
 DWORD PathError(int err, const std::string& hostPath) {
@@ -497,16 +522,21 @@ bool StaysOnItsDrive(const std::string& host, const std::string& driveFolder) {
     return IsUnder(real, RealPlace(driveFolder));
 }
 
-}  // namespace
-
-bool MayChangeHostPath(const std::string& hostPath) {
+// `noLinks`: no link below the drive's folder, so the place stays on it.
+bool MayChange(const std::string& hostPath, bool noLinks) {
     auto machine = CurrentMachine();
     if (!machine) return true;
     std::string host = NormalHostPath(hostPath);
     std::string folder = MachineFolderOf(host);
     if (folder == "/" && !machine->hostDriveWritable) return Refused();
-    return StaysOnItsDrive(host, folder) || Refused();
+    return noLinks || StaysOnItsDrive(host, folder) || Refused();
 }
+
+}  // namespace
+
+bool MayChangeHostPath(const std::string& hostPath) { return MayChange(hostPath, false); }
+
+bool MayChangeResolvedPath(const ResolvedPath& path) { return MayChange(path.host, path.noLinks); }
 
 bool MayListHostPath(const std::string& hostPath) {
     if (!CurrentMachine()) return true;
@@ -514,8 +544,15 @@ bool MayListHostPath(const std::string& hostPath) {
     return StaysOnItsDrive(host, MachineFolderOf(host)) || Refused();
 }
 
+bool ResolvePathToChange(const char* name, ResolvedPath* resolved) {
+    return ResolvePath(name, resolved) && MayChangeResolvedPath(*resolved);
+}
+
 bool ResolveHostPathToChange(const char* name, std::string* hostPath) {
-    return ResolveHostPath(name, hostPath) && MayChangeHostPath(*hostPath);
+    ResolvedPath resolved;
+    if (!ResolvePathToChange(name, &resolved)) return false;
+    *hostPath = std::move(resolved.host);
+    return true;
 }
 
 }  // namespace vpr::win

@@ -471,6 +471,8 @@ TEST_F(FileApiTest, LinksLeadingOffTheDriveRefuseChanges) {
         {"C:\\Out\\copy.txt", false},      {"C:\\Out\\Sub\\copy.txt", false}, {"C:\\OutFile.txt", false},
         {"C:\\In\\copy.txt", true},        {"C:\\In\\Sub\\copy.txt", true},   {"C:\\InFile.txt", true},
         {"C:\\Inside\\Sub\\copy2.txt", true},
+        // The links named in another case.
+        {"C:\\OUT\\copy.txt", false},   {"c:\\outfile.txt", false},      {"C:\\IN\\copy3.txt", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);

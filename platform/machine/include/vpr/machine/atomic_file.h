@@ -11,6 +11,8 @@
 // library of the platform writes its outputs through this one piece of code.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ public:
 
     // Makes the temporary file beside the target.
     bool Open();
+    // The same for a caller that has just looked at the target by its
+    // absolute path and found no symbolic link on the way: `target` is its
+    // stat, null when it is absent. Nothing is asked of the host again.
+    bool OpenLooked(const struct stat* target);
     // Appends bytes. After the first failure every call fails.
     bool Write(std::string_view bytes);
     // Closes the temporary file and renames it over the target.
@@ -45,6 +51,8 @@ public:
 private:
     bool Fail(int error);
     void Discard();
+    // Open's part after the target was looked at (`target` null: absent).
+    bool Start(const struct stat* target);
 
     std::string path_;
     std::string temp_;

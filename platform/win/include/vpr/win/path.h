@@ -24,6 +24,8 @@
 //    so host tools and tests work unchanged.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "vpr/win/types.h"
@@ -33,6 +35,16 @@ namespace vpr::win {
 struct ResolvedPath {
     std::string host;     // the host path to act on
     std::string windows;  // the full Windows form of the name
+    // What matching a Windows name on disk learned, so that callers need not
+    // ask the host again (a host-form name is not looked at): `noLinks` when
+    // every component below the drive's folder was looked at (lstat) and
+    // none is a symbolic link; then `found` tells whether the last one is
+    // there, with `st` its lstat, else `missing` holds the errno that showed
+    // a component missing.
+    bool noLinks = false;
+    bool found = false;
+    int missing = 0;
+    struct stat st {};
 };
 
 // Resolves a name; false with the last error set when it cannot be
@@ -40,6 +52,9 @@ struct ResolvedPath {
 // unknown share, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE).
 bool ResolvePath(const char* name, ResolvedPath* resolved);
 bool ResolveHostPath(const char* name, std::string* hostPath);
+// The stat of a resolved place: what resolving learned when that tells, else
+// asked of the host. False with errno set when there is no such place.
+bool StatResolvedPath(const ResolvedPath& path, struct stat* st);
 
 // What the machine lets a program do with a resolved place, each false with
 // ERROR_ACCESS_DENIED when it refuses (always true without a machine):
@@ -49,8 +64,12 @@ bool ResolveHostPath(const char* name, std::string* hostPath);
 // drive or share (or of the machine, for a place in its root); listing is refused only for
 // the latter. Reading through links stays allowed.
 bool MayChangeHostPath(const std::string& hostPath);
+// The same for a resolved place, without asking the host again where
+// resolving saw no link on the way.
+bool MayChangeResolvedPath(const ResolvedPath& path);
 bool MayListHostPath(const std::string& hostPath);
-// ResolveHostPath, then MayChangeHostPath: for a place about to be changed.
+// Resolving, then MayChangeResolvedPath: for a place about to be changed.
+bool ResolvePathToChange(const char* name, ResolvedPath* resolved);
 bool ResolveHostPathToChange(const char* name, std::string* hostPath);
 
 // The Windows error for a failed host call on a resolved path: a missing
