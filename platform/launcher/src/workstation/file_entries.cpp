@@ -60,6 +60,21 @@ bool Newer(const FileFacts& source, const FileFacts& target) {
     return source.writeTime > target.writeTime;
 }
 
+// Copies the source over the target, making the target's folders when they
+// are missing. The copy is tried first, so that the folders are looked at
+// only when it fails; a source that is not there, or is a folder, makes no
+// folder and sets `sourceMissing`.
+bool CopyMakingFolders(const std::string& source, const std::string& target, bool* sourceMissing) {
+    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return true;
+    DWORD error = GetLastError();
+    *sourceMissing = !Facts(source, false).exists;
+    if (*sourceMissing || error != ERROR_PATH_NOT_FOUND) {
+        SetLastError(error);
+        return false;
+    }
+    return CreateFolders(FolderOf(target)) && CopyFileA(source.c_str(), target.c_str(), FALSE);
+}
+
 void LocalParts(int64_t time, WORD* hour, WORD* minute, WORD* second, WORD* year, WORD* month, WORD* day) {
     std::tm tm{};
     vpr::win::ToLocalTime(time, &tm);
@@ -112,9 +127,10 @@ bool Distributor::CopyFileEntry(const TemplateEntry& entry, DWORD position, DWOR
     DWORD flags = entry.values[0];
     // The modes are tried in order: only the two "newer" ones compare versions.
     bool versions = !(flags & (kAlways | kIfExists | kIfAbsent)) && (flags & (kIfNewer | kIfNewerAndExists));
-    FileFacts from = Facts(source, versions);
+    // Copying always needs nothing of either file: the copy itself finds out
+    // whether the source is there (CopyMakingFolders).
+    FileFacts from = flags & kAlways ? FileFacts{.exists = true} : Facts(source, versions);
     if (!from.exists) return Fail(KMAPP_LAUNCH_COPY_FAILED, ERROR_FILE_NOT_FOUND, source);
-    // Copying always needs nothing of the target: it is not looked at.
     FileFacts to = flags & kAlways ? FileFacts{} : Facts(target, versions);
     bool copy = true;
     if (flags & kAlways) {
@@ -139,9 +155,10 @@ bool Distributor::CopyFileEntry(const TemplateEntry& entry, DWORD position, DWOR
         copy = Report(KMAPP_STATUS_REPLACE_FILE, &status) != KMAPP_ANSWER_SKIP;
     }
     if (copy) {
-        if (!CreateFolders(FolderOf(target))) return Fail(KMAPP_LAUNCH_COPY_FAILED, GetLastError(), target);
-        if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) {
+        bool sourceMissing = false;
+        if (!CopyMakingFolders(source, target, &sourceMissing)) {
             DWORD error = GetLastError();
+            if (sourceMissing) return Fail(KMAPP_LAUNCH_COPY_FAILED, ERROR_FILE_NOT_FOUND, source);
             // A file in use is replaced when Windows starts again.
             if (error != ERROR_SHARING_VIOLATION) return Fail(KMAPP_LAUNCH_COPY_FAILED, error, target);
             if (!ReplaceAtRestart(source, target)) return Fail(KMAPP_LAUNCH_COPY_FAILED, GetLastError(), target);

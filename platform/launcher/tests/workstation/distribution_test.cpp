@@ -116,6 +116,23 @@ TEST_F(DistributionTest, CopyModesAgainstAnAbsentAnOlderAndANewerTarget) {
     }
 }
 
+// A source that is not there, or is a folder, fails the launch under the
+// source's name in every copy mode, and makes no folder for the target.
+TEST_F(DistributionTest, AMissingSourceFailsUnderItsNameAndMakesNoFolder) {
+    CreateDirectoryA("\\\\SERVER\\APPS\\FOLDER", nullptr);
+    for (const char* source : {"\\\\SERVER\\APPS\\GONE.TXT", "\\\\SERVER\\APPS\\NOWHERE\\GONE.TXT",
+                               "\\\\SERVER\\APPS\\FOLDER"}) {
+        for (DWORD mode : {0x1u, 0x8u}) {
+            Files([&](HFILE f) { kmapptWriteFileEntry(f, 1, mode, source, "C:\\NEWDIR\\SUB\\NEW.TXT"); });
+            Result result = Process("Tool.acme");
+            EXPECT_EQ(result.result, static_cast<DWORD>(KMAPP_LAUNCH_COPY_FAILED)) << source << " mode " << mode;
+            EXPECT_EQ(result.detail, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << source << " mode " << mode;
+            EXPECT_EQ(result.buffer, source) << "mode " << mode;
+            EXPECT_FALSE(Exists("C:\\NEWDIR")) << source << " mode " << mode;
+        }
+    }
+}
+
 // A drive too full for the new file: the launch fails with the disk's
 // error and the workstation keeps its old file whole.
 TEST_F(DistributionTest, AFullDriveFailsTheLaunchAndKeepsTheOldFile) {
