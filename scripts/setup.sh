@@ -3,8 +3,10 @@
 # Sourced by test.sh and demo.sh; safe to run on its own.
 set -euo pipefail
 
+# linux-libc-dev: the kernel's headers, which the platform layer includes
+# (inotify, io_uring, openat2); g++ usually brings it, named here all the same.
 vpr_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-              libsqlite3-dev)
+              libsqlite3-dev linux-libc-dev)
 # Only scripts/fuzz.sh needs these: clang and its runtime, which holds
 # libFuzzer (Debian 12's clang only recommends it, and we install no
 # recommendations).
