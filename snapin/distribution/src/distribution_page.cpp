@@ -69,13 +69,13 @@ CDistributionPage::~CDistributionPage() {
     if (m_hReaderThread) CloseHandle(m_hReaderThread);
 }
 
-std::string_view CDistributionPage::FieldBytes(const TemplateField& field) {
+std::string_view CDistributionPage::FieldTextBytes(const TemplateField& field) {
     std::string_view bytes = ::FieldBytes(field);
     return bytes.substr(0, bytes.find('\0'));
 }
 
 CString CDistributionPage::FieldText(const TemplateField& field) {
-    std::string_view text = FieldBytes(field);
+    std::string_view text = FieldTextBytes(field);
     return CString(text.data(), static_cast<int>(text.size()));
 }
 

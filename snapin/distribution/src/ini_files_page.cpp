@@ -265,7 +265,7 @@ bool CIniFilesPage::AddEntry(const TemplateEntry& entry) {
     if (!identifier && entry.kind != kSectionKind) return false;
     // A stream lists a section's identifiers one after another: the file and
     // section found last are compared first, before their texts are made.
-    std::string_view fileName = FieldBytes(entry.fields[0]), sectionName = FieldBytes(entry.fields[1]);
+    std::string_view fileName = FieldTextBytes(entry.fields[0]), sectionName = FieldTextBytes(entry.fields[1]);
     CIniSectionList* file = m_lastFile && fileName == View(m_lastFileName) ? m_lastFile : AddFile(FieldText(entry.fields[0]));
     if (!file) return false;
     CIniSectionItem* section = m_lastSection && file == m_lastSectionFile && sectionName == View(m_lastSectionName)

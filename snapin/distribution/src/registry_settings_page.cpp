@@ -301,14 +301,14 @@ BOOL CRegistrySettingsPage::AddValueToKey(HTREEITEM key, const CString& name, DW
 bool CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
     int subtype = static_cast<int>(entry.subtype);
     // A key or value under no known root, or a value of no known type, is no line.
-    if (entry.kind == kKeyKind) return InsertKeyPath(FieldBytes(entry.fields[0]), subtype) != nullptr;
+    if (entry.kind == kKeyKind) return InsertKeyPath(FieldTextBytes(entry.fields[0]), subtype) != nullptr;
     if (entry.kind != kValueKind) return false;
     int flags = static_cast<int>(entry.values[0]);
     int type = static_cast<int>(entry.values[1]);
     if (type < kBinary || type > kLastRegistryType) return false;
     CString name = FieldText(entry.fields[1]);
     const TemplateField& data = entry.fields[2];
-    HTREEITEM key = InsertKeyPath(FieldBytes(entry.fields[0]), kCreate);
+    HTREEITEM key = InsertKeyPath(FieldTextBytes(entry.fields[0]), kCreate);
     if (!key) return false;
     if (type == kDword) {
         // Bytes the data lacks count as 0; a removal carries no number.
@@ -318,7 +318,7 @@ bool CRegistrySettingsPage::AddEntry(const TemplateEntry& entry) {
     } else if (type == kString || type == kDefault) {
         // The text's characters, without a terminator.
         if (type == kDefault) name = ResourceText(IDS_DEFAULT_VALUE_NAME);
-        std::string_view text = FieldBytes(data);
+        std::string_view text = FieldTextBytes(data);
         AddValueToKey(key, name, static_cast<DWORD>(text.size()), text.data(), subtype, flags, type);
     } else {
         // Binary and the other registry types: every byte, as stored.

@@ -110,8 +110,9 @@ protected:
     // (FieldBytes, FieldText of snapin_utilities.h) ended at a zero byte
     // inside it; an empty field {0, null} included.
     static CString FieldText(const TemplateField& field);
-    // The same bytes, without a copy.
-    static std::string_view FieldBytes(const TemplateField& field);
+    // The same text, without a copy (not the core's FieldBytes, which keeps
+    // every byte).
+    static std::string_view FieldTextBytes(const TemplateField& field);
 
     // ---- the duplicate test of a read (see above)
     // A read is adding entries: ReadKeys holds the shown lines' keys.
