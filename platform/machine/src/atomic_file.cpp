@@ -1,6 +1,7 @@
 #include "vpr/machine/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,25 @@ namespace {
 
 std::atomic<WriteLimit> g_limit{nullptr};
 std::atomic<unsigned> g_counter{0};
+
+// The process id for temporary names, asked of the kernel once per process
+// (a child of fork asks again), since a copy of many small files makes one
+// temporary name each.
+std::atomic<pid_t> g_pid{0};
+
+pid_t ProcessId() {
+    static const bool reset = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_pid.store(0); });
+        return true;
+    }();
+    (void)reset;
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
 
 }  // namespace
 
@@ -94,7 +114,7 @@ bool AtomicFile::Start(const struct stat* target) {
     std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(g_counter++) + ".tmp";
+        temp_ = folder + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(g_counter++) + ".tmp";
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) break;
         int error = errno;

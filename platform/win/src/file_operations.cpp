@@ -33,7 +33,7 @@ namespace {
 // Resolves a name and looks at what it names; false with the last error set.
 // `change`: the caller is about to change it, which the machine may refuse.
 bool Look(LPCSTR name, vpr::win::ResolvedPath* path, struct stat* st, bool change = false) {
-    if (!(change ? vpr::win::ResolvePathToChange(name, path) : vpr::win::ResolvePath(name, path))) return false;
+    if (!(change ? vpr::win::ResolvePathToChange(name, path) : vpr::win::ResolvePathToRead(name, path))) return false;
     if (!vpr::win::StatResolvedPath(*path, st)) {
         vpr::win::SetLastPathError(errno, path->host);
         return false;
@@ -117,13 +117,12 @@ bool CopyWhole(const vpr::win::ResolvedPath& from, const struct stat& source, st
     }
     _lclose(static_cast<HFILE>(input));
     if (error == ERROR_SUCCESS) {
-        const std::string temporary = out.temporaryPath();  // Commit forgets it
         struct timespec times[2] = {source.st_atim, source.st_mtim};
-        ::utimensat(AT_FDCWD, temporary.c_str(), times, 0);
+        ::futimens(out.descriptor(), times);
         if (AttributeStore::Attributes(entry, source) & FILE_ATTRIBUTE_READONLY) {
-            ::chmod(temporary.c_str(), source.st_mode & 07555);
+            ::fchmod(out.descriptor(), source.st_mode & 07555);
         } else if (source.st_mode & 0111) {
-            ::chmod(temporary.c_str(), (source.st_mode & 0777) | S_IWUSR);  // a copied program still runs
+            ::fchmod(out.descriptor(), (source.st_mode & 0777) | S_IWUSR);  // a copied program still runs
         }
         if (out.Commit()) {
             // The copy takes the source's entry; without one it has the default.

@@ -3,11 +3,11 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string_view>
 
 #include "file_change_counter.h"
@@ -87,6 +87,22 @@ std::vector<std::string> FolderNameIndex::SameNames(const std::string& folder, c
     return ReadSameNames(folder, name, codePage);
 }
 
+bool FolderNameIndex::KeptSameNames(const std::string& folder, const std::string& name, unsigned codePage,
+                                    std::vector<std::string>* same) {
+    std::lock_guard lock(mutex_);
+    if (fd_ < 0 || codePage != codePage_) return false;
+    TakeReports();
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return false;
+    auto found = it->second.find(vpr::machine::FoldNoCase(name, codePage));
+    if (found == it->second.end()) {
+        same->clear();
+    } else {
+        *same = found->second;
+    }
+    return true;
+}
+
 // The kept names of `folder` folded as `folded`, reading the folder when it
 // is not kept yet; null when it cannot be kept.
 const std::vector<std::string>* FolderNameIndex::Indexed(const std::string& folder, const std::string& folded,
@@ -152,13 +168,13 @@ void FolderNameIndex::ForgetBelow(const std::string& path) {
 
 void FolderNameIndex::TakeReports() {
     if (fd_ < 0) return;
-    // What was queued when the look-up began is all it must see: read that
-    // much (everything, when the size cannot be asked for).
-    int queued = 0;
-    bool sized = ::ioctl(fd_, FIONREAD, &queued) == 0;
-    if (sized && queued == 0) return;
+    // What was queued when the look-up began is all it must see. The queue
+    // is read without asking its size first: a read that leaves room for
+    // the largest report has emptied it (the kernel hands over every report
+    // that fits), and an empty queue answers EAGAIN.
+    constexpr size_t kLargestReport = sizeof(inotify_event) + NAME_MAX + 1;
     alignas(inotify_event) char buffer[16384];
-    for (size_t taken = 0; !sized || taken < static_cast<size_t>(queued);) {
+    for (;;) {
         ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -169,7 +185,6 @@ void FolderNameIndex::TakeReports() {
             }
             return;
         }
-        taken += static_cast<size_t>(n);
         for (char* at = buffer; at < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;
@@ -179,6 +194,7 @@ void FolderNameIndex::TakeReports() {
             }
             Take(*event);
         }
+        if (static_cast<size_t>(n) + kLargestReport <= sizeof buffer) return;
     }
 }
 

@@ -32,6 +32,12 @@ public:
     // in `codePage`, in byte order (none when the folder holds none or
     // cannot be read).
     std::vector<std::string> SameNames(const std::string& folder, const std::string& name, unsigned codePage);
+    // The same, only when the folder is kept already: true with `same` set,
+    // and then the folder is known to be there at that path with no
+    // symbolic link on the way (each folder of it was watched as no link,
+    // and none has moved or gone since). False when it is not kept.
+    bool KeptSameNames(const std::string& folder, const std::string& name, unsigned codePage,
+                       std::vector<std::string>* same);
 
 private:
     FolderNameIndex();

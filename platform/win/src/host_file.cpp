@@ -43,6 +43,10 @@ DWORD HostFile::Read(void* buffer, uint32_t count, uint32_t* done) {
     std::lock_guard lock(mutex_);
     auto* out = static_cast<uint8_t*>(buffer);
     uint32_t copied = 0;
+    // A read from the host that comes back short has met the end of the file
+    // (or of what a pipe holds now): the call returns what it has, as
+    // ReadFile does, without asking again only to be told so.
+    bool atEnd = false;
     while (copied < count) {
         uint64_t bufferEnd = bufferStart_ + buffer_.size();
         if (position_ >= bufferStart_ && position_ < bufferEnd) {
@@ -65,8 +69,10 @@ DWORD HostFile::Read(void* buffer, uint32_t count, uint32_t* done) {
             if (n == 0) break;
             copied += static_cast<uint32_t>(n);
             position_ += static_cast<uint64_t>(n);
+            if (static_cast<uint32_t>(n) < left) break;
             continue;
         }
+        if (atEnd) break;
         buffer_.resize(kBufferSize);
         ssize_t n = ::pread(fd_, buffer_.data(), kBufferSize, static_cast<off_t>(position_));
         if (n < 0) {
@@ -78,6 +84,7 @@ DWORD HostFile::Read(void* buffer, uint32_t count, uint32_t* done) {
         buffer_.resize(static_cast<size_t>(n));
         bufferStart_ = position_;
         if (n == 0) break;
+        atEnd = static_cast<size_t>(n) < kBufferSize;
     }
     *done = copied;
     return ERROR_SUCCESS;

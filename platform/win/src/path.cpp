@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -232,13 +233,57 @@ std::string JoinHost(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// Answers for the last component from the kept names of its folder as
+// written, when that folder is kept: true with the host path set, without
+// looking at the folders on the way. False when the folder is not kept (or
+// the name just went), and the components are to be walked.
+bool MatchInKeptFolder(const std::string& base, const std::vector<std::string>& components, ResolvedPath* resolved,
+                       std::string* host) {
+    std::string folder = base;
+    for (size_t i = 0; i + 1 < components.size(); ++i) folder = JoinHost(folder, components[i]);
+    const std::string& name = components.back();
+    std::vector<std::string> same;
+    if (!FolderNameIndex::Instance().KeptSameNames(folder, name, CodePage(), &same)) return false;
+    std::string candidate = JoinHost(folder, name);
+    if (std::binary_search(same.begin(), same.end(), name)) {
+        if (::lstat(candidate.c_str(), &resolved->st) != 0) return false;
+        if (S_ISLNK(resolved->st.st_mode)) resolved->noLinks = false;
+        resolved->found = true;
+        *host = candidate;
+        return true;
+    }
+    resolved->missing = ENOENT;
+    if (same.empty()) {
+        *host = candidate;
+    } else {
+        resolved->noLinks = false;  // the name in another case was not looked at
+        *host = JoinHost(folder, same.front());
+    }
+    return true;
+}
+
 // Finds each component in its host folder without regard to case, noting
-// in `resolved` what the look at each one showed.
-std::string MatchComponents(std::string path, const std::vector<std::string>& components, ResolvedPath* resolved) {
+// in `resolved` what the look at each one showed. `toRead`: the caller only
+// reads, so a name that exists as written may be taken from one look at the
+// whole path.
+std::string MatchComponents(std::string path, const std::vector<std::string>& components, bool toRead,
+                            ResolvedPath* resolved) {
     bool missing = false;
     // The drive's folder itself is not looked at: what lies below it is.
     resolved->noLinks = !components.empty() && path == NormalHostPath(path);
     resolved->found = false;
+    if (components.empty()) return path;
+    if (toRead) {
+        std::string written = path;
+        for (const auto& component : components) written = JoinHost(written, component);
+        if (::lstat(written.c_str(), &resolved->st) == 0) {
+            resolved->noLinks = false;  // the folders on the way were not looked at
+            resolved->found = true;
+            return written;
+        }
+    }
+    std::string host;
+    if (MatchInKeptFolder(path, components, resolved, &host)) return host;
     for (const auto& component : components) {
         std::string candidate = JoinHost(path, component);
         if (missing) {
@@ -377,7 +422,9 @@ bool FullWindowsPath(const char* name, std::string* full) {
     return true;
 }
 
-bool ResolvePath(const char* name, ResolvedPath* resolved) {
+namespace {
+
+bool Resolve(const char* name, bool toRead, ResolvedPath* resolved) {
     resolved->noLinks = resolved->found = false;
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -430,9 +477,15 @@ bool ResolvePath(const char* name, ResolvedPath* resolved) {
         }
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    resolved->host = MatchComponents(base, path.components, resolved);
+    resolved->host = MatchComponents(base, path.components, toRead, resolved);
     return true;
 }
+
+}  // namespace
+
+bool ResolvePath(const char* name, ResolvedPath* resolved) { return Resolve(name, false, resolved); }
+
+bool ResolvePathToRead(const char* name, ResolvedPath* resolved) { return Resolve(name, true, resolved); }
 
 bool ResolveHostPath(const char* name, std::string* hostPath) {
     ResolvedPath resolved;
@@ -442,8 +495,8 @@ bool ResolveHostPath(const char* name, std::string* hostPath) {
 }
 
 bool StatResolvedPath(const ResolvedPath& path, struct stat* st) {
-    if (path.noLinks && path.found) {
-        *st = path.st;  // no link: its lstat is its stat
+    if (path.found && !S_ISLNK(path.st.st_mode)) {
+        *st = path.st;  // not a link itself: its lstat is its stat
         return true;
     }
     if (path.noLinks) {

@@ -140,6 +140,32 @@ TEST_F(FileApiTest, ReadWriteSeekAndSizeOnOneHandle) {
     Close(h);
 }
 
+// A read stops at the end the file has then; the next one sees what another
+// writer added since, through the handle's buffer or past it.
+TEST_F(FileApiTest, AReadAtTheEndSeesWhatWasAddedSince) {
+    Write("C:\\grow.txt", "0123456789");
+    HANDLE h = CreateFileA("C:\\grow.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    auto append = [&](const char* text) { std::ofstream(Host("C:\\grow.txt"), std::ios::app) << text; };
+    std::vector<char> large(128 * 1024);
+    char small[4];
+    DWORD done = 0;
+    ASSERT_TRUE(ReadFile(h, large.data(), static_cast<DWORD>(large.size()), &done, nullptr));
+    EXPECT_EQ(std::string(large.data(), done), "0123456789");
+    append("abcdef");
+    ASSERT_TRUE(ReadFile(h, small, sizeof small, &done, nullptr));
+    EXPECT_EQ(std::string(small, done), "abcd");
+    ASSERT_TRUE(ReadFile(h, large.data(), static_cast<DWORD>(large.size()), &done, nullptr));
+    EXPECT_EQ(std::string(large.data(), done), "ef");
+    append("gh");
+    ASSERT_TRUE(ReadFile(h, small, sizeof small, &done, nullptr));
+    EXPECT_EQ(std::string(small, done), "gh");
+    ASSERT_TRUE(ReadFile(h, small, sizeof small, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    Close(h);
+}
+
 TEST_F(FileApiTest, SharingModesBetweenHandlesOfOneProcess) {
     Write("C:\\shared.txt", "x");
     struct Case {

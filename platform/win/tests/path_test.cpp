@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vpr/testing/temp_machine.h"
@@ -240,6 +241,10 @@ TEST_F(PathTest, NamesInAnotherCaseFollowEveryChangeToTheFolder) {
          },
          "C:\\Idx\\notes.txt", "Idx/notes.txt"},
         {"names of the new folder", [] {}, "C:\\Idx\\OTHER.TXT", "Idx/Other.txt"},
+        {"a name made as written by another process", [&] { run("touch '" + c + "/Idx/Made.txt'"); },
+         "C:\\Idx\\Made.txt", "Idx/Made.txt"},
+        {"that one removed by another process", [&] { run("rm '" + c + "/Idx/Made.txt'"); }, "C:\\Idx\\Made.txt",
+         "Idx/Made.txt"},
         {"the folder above replaced by another process",
          [&] { run("mv '" + c + "/Top' '" + c + "/Top2' && mkdir -p '" + c + "/Top/Sub'"); }, "C:\\TOP\\SUB\\FILE.TXT",
          "Top/Sub/FILE.TXT"},
@@ -258,6 +263,54 @@ TEST_F(PathTest, NamesInAnotherCaseFollowEveryChangeToTheFolder) {
             EXPECT_EQ(c + "/" + fs::path(step.host).parent_path().string() + "/" + data.cFileName, host) << step.what;
             FindClose(find);
         }
+    }
+}
+
+// A folder whose names are kept answers for a name in it without a look at
+// the folders on the way; once a link to a place off the drive takes its
+// place, whoever puts it there, a change through it is refused again, while
+// reading through it stays allowed.
+TEST_F(PathTest, AKeptFolderReplacedByALinkOffTheDriveIsLookedAtAgain) {
+    const std::string c = root_ + "/c";
+    const std::string outside = root_ + "/outside";
+    fs::create_directories(outside);
+    std::ofstream(outside + "/Read.txt") << "r";
+    auto byThisProcess = [&](const std::string& folder) {
+        fs::rename(c + "/" + folder, c + "/" + folder + ".old");
+        fs::create_directory_symlink(outside, c + "/" + folder);
+    };
+    auto byAnother = [&](const std::string& folder) {
+        std::string command = "mv '" + c + "/" + folder + "' '" + c + "/" + folder + ".old' && ln -s '" + outside +
+                              "' '" + c + "/" + folder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> replacements[] = {
+        {"Mine", byThisProcess}, {"Theirs", byAnother}};
+    for (const auto& [folder, replace] : replacements) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(c + "/" + folder);
+        std::ofstream(c + "/" + folder + "/Old.txt") << "o";
+        std::string name = std::string("C:\\") + folder + "\\New.txt";
+        vpr::win::ResolvedPath path;
+        // A missing name: from here on the folder's names are kept, and they
+        // answer for the next look-ups.
+        ASSERT_TRUE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+        for (int look = 0; look < 2; ++look) {
+            ASSERT_TRUE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+            EXPECT_TRUE(path.noLinks);
+            EXPECT_FALSE(path.found);
+        }
+        ASSERT_TRUE(vpr::win::ResolvePath((std::string("C:\\") + folder + "\\Old.txt").c_str(), &path));
+        EXPECT_TRUE(path.noLinks && path.found);
+        replace(folder);
+        SetLastError(0);
+        EXPECT_FALSE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_FALSE(path.noLinks);
+        ASSERT_TRUE(vpr::win::ResolvePathToRead((std::string("C:\\") + folder + "\\Read.txt").c_str(), &path));
+        EXPECT_TRUE(path.found);
+        EXPECT_EQ(path.host, c + "/" + folder + "/Read.txt");
+        EXPECT_FALSE(fs::exists(outside + "/New.txt"));
     }
 }
 

@@ -39,9 +39,9 @@ public:
     // Closes the temporary file and renames it over the target.
     bool Commit();
 
-    // The temporary file while it is open (a caller may set its times and
-    // mode before Commit), else empty.
-    const std::string& temporaryPath() const { return temp_; }
+    // The temporary file's descriptor while it is open (a caller may set its
+    // times and mode before Commit), else -1.
+    int descriptor() const { return fd_; }
 
     // errno of the first failure, 0 while none.
     int error() const { return error_; }

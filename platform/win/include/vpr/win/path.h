@@ -37,9 +37,10 @@ struct ResolvedPath {
     std::string windows;  // the full Windows form of the name
     // What matching a Windows name on disk learned, so that callers need not
     // ask the host again (a host-form name is not looked at): `noLinks` when
-    // every component below the drive's folder was looked at (lstat) and
-    // none is a symbolic link; then `found` tells whether the last one is
-    // there, with `st` its lstat, else `missing` holds the errno that showed
+    // no component below the drive's folder is a symbolic link, each looked
+    // at (lstat) or in a folder the kept folder names vouch for; `found`
+    // when the last one was looked at and is there, with `st` its lstat;
+    // with `noLinks` and not `found`, `missing` holds the errno that showed
     // a component missing.
     bool noLinks = false;
     bool found = false;
@@ -51,6 +52,10 @@ struct ResolvedPath {
 // (ERROR_PATH_NOT_FOUND for an unmapped drive, ERROR_BAD_NETPATH for an
 // unknown share, ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE).
 bool ResolvePath(const char* name, ResolvedPath* resolved);
+// The same for a caller that only reads the place: a name that exists as
+// written is found with one look at the whole path, which cannot tell
+// whether a link lies on the way, so `noLinks` is then false.
+bool ResolvePathToRead(const char* name, ResolvedPath* resolved);
 bool ResolveHostPath(const char* name, std::string* hostPath);
 // The stat of a resolved place: what resolving learned when that tells, else
 // asked of the host. False with errno set when there is no such place.
