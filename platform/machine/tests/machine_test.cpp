@@ -363,6 +363,9 @@ TEST_F(MachineCommandTest, ErrorsExitNonZeroWithAMessage) {
         {"reboot --machine " + root + " now", 2, "reboot takes no argument now"},
         {"reg --machine " + root + " export " + (dir_ / "none" / "x.reg").string(), 1,
          "x.reg: No such file or directory"},
+        // The export's file is opened with its first text: a missing key is told first.
+        {"reg --machine " + root + " export 'HKEY_LOCAL_MACHINE\\Missing' " + (dir_ / "none" / "x.reg").string(), 1,
+         "no key HKEY_LOCAL_MACHINE\\Missing"},
     };
     ::unsetenv("VPR_MACHINE");
     for (const auto& c : cases) {

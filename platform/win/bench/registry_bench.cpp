@@ -2,6 +2,11 @@
 // its own, prepared statements, one transaction per change as the registry
 // calls make. Also the growth of an export from 2,000 to 20,000 keys, and of
 // `vprmachine reg import` from 20,000 to 200,000 keys with its peak memory.
+// The export is timed as `vprmachine reg export` makes it: the text handed
+// to a sink in pieces (ExportRegistryText with a sink, which
+// ExportRegistryFile writes into its file), here a sink that only counts the
+// bytes, so that the file system's noise and the file's fixed costs (its
+// flush and rename) stay out of the figure.
 // Run by hand from a release tree (scripts/bench.sh).
 #include <sqlite3.h>
 
@@ -10,6 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vpr/testing/bench.h"
@@ -197,7 +203,8 @@ void ValuesAndKeys(RawStore& raw) {
     RegCloseKey(keys);
 }
 
-// Exporting a key with `count` subkeys of one value each, made here.
+// Exporting a key with `count` subkeys of one value each, made here, as
+// `vprmachine reg export` does, into a sink that drops the pieces.
 vpr::testing::BenchWork Export(int count) {
     std::string path = "SOFTWARE\\Export" + std::to_string(count);
     HKEY parent = MakeKey(path.c_str());
@@ -208,9 +215,14 @@ vpr::testing::BenchWork Export(int count) {
         RegCloseKey(key);
     }
     RegCloseKey(parent);
-    return {static_cast<size_t>(count), [full = "HKEY_LOCAL_MACHINE\\" + path] {
-                std::string text;
-                if (vpr::win::ExportRegistryText(full.c_str(), &text) != ERROR_SUCCESS)
+    return {static_cast<size_t>(count), [full = "HKEY_LOCAL_MACHINE\\" + path, count] {
+                size_t bytes = 0;
+                auto drop = [&bytes](std::string_view piece) {
+                    bytes += piece.size();
+                    return ERROR_SUCCESS;
+                };
+                if (vpr::win::ExportRegistryText(full.c_str(), drop) != ERROR_SUCCESS ||
+                    bytes < static_cast<size_t>(count) * kData.size())
                     throw std::runtime_error("export");
             }};
 }

@@ -17,6 +17,30 @@ namespace {
 
 constexpr size_t kExportColumns = 80;
 
+// The export's text on its way to the sink: lines are appended to `text` and
+// handed over a piece at a time, each piece once it holds kPieceBytes, so
+// that the text is never held whole and the buffer is made once.
+class ExportOutput {
+public:
+    static constexpr size_t kPieceBytes = 64 * 1024;
+
+    explicit ExportOutput(const RegistryTextSink& sink) : sink_(sink) { text.reserve(kPieceBytes + 1024); }
+    // Called at the end of a line: hands over the piece once it is full.
+    LONG EndLine() { return text.size() >= kPieceBytes ? Flush() : ERROR_SUCCESS; }
+    // Hands over what is left (nothing when the text is empty).
+    LONG Flush() {
+        if (text.empty()) return ERROR_SUCCESS;
+        LONG r = sink_(text);
+        text.clear();
+        return r;
+    }
+
+    std::string text;
+
+private:
+    const RegistryTextSink& sink_;
+};
+
 // Appends `text` in double quotes, '\\' and '"' escaped.
 void AppendQuoted(std::string_view text, std::string* out) {
     *out += '"';
@@ -83,9 +107,11 @@ void AppendValueLine(const RegistryValue& value, std::string* out) {
     }
 }
 
-// Appends the key and its tree. `name` holds the key's full name; it grows
-// by each subkey's name on the way down and is given back as it came.
-LONG ExportTree(RegistryStore& store, int64_t id, std::string* name, std::string* text) {
+// Appends the key and its tree, handing the text over a piece at a time.
+// `name` holds the key's full name; it grows by each subkey's name on the
+// way down and is given back as it came.
+LONG ExportTree(RegistryStore& store, int64_t id, std::string* name, ExportOutput* out) {
+    std::string* text = &out->text;
     *text += '[';
     *text += *name;
     *text += "]\r\n";
@@ -95,8 +121,10 @@ LONG ExportTree(RegistryStore& store, int64_t id, std::string* name, std::string
     for (const RegistryValue& value : values) {
         AppendValueLine(value, text);
         *text += "\r\n";
+        if ((r = out->EndLine()) != ERROR_SUCCESS) return r;
     }
     *text += "\r\n";
+    if ((r = out->EndLine()) != ERROR_SUCCESS) return r;
     // The subkeys come a batch at a time, so that a key with many of them
     // costs no list of them all.
     constexpr int kBatch = 256;
@@ -108,7 +136,7 @@ LONG ExportTree(RegistryStore& store, int64_t id, std::string* name, std::string
         for (size_t i = 0; r == ERROR_SUCCESS && i < children.size(); ++i) {
             *name += '\\';
             *name += children[i].second;
-            r = ExportTree(store, children[i].first, name, text);
+            r = ExportTree(store, children[i].first, name, out);
             name->resize(length);
         }
         if (!children.empty()) last = children.back().second;
@@ -147,7 +175,7 @@ LONG ApplyStep(RegistryStore& store, int64_t hiveId, const ImportStep& step) {
 
 }  // namespace
 
-LONG ExportRegistryText(const char* key, std::string* text) {
+LONG ExportRegistryText(const char* key, const RegistryTextSink& sink) {
     auto store = CurrentRegistry();
     if (!store) return ERROR_CANTOPEN;
     std::string_view full = key ? key : "";
@@ -171,7 +199,10 @@ LONG ExportRegistryText(const char* key, std::string* text) {
         if (r != ERROR_SUCCESS) return r;
         ids.push_back(id);
     }
-    std::string out = "REGEDIT4\r\n\r\n";
+    // The header waits in the first piece, which goes to the sink only once
+    // the key was found: a missing key hands over nothing.
+    ExportOutput out(sink);
+    out.text = "REGEDIT4\r\n\r\n";
     LONG result = store->Run(false, [&]() -> LONG {
         for (size_t i = 0; i < roots.size(); ++i) {
             // The key's name as stored, level by level, after the root's.
@@ -194,7 +225,16 @@ LONG ExportRegistryText(const char* key, std::string* text) {
         }
         return ERROR_SUCCESS;
     });
-    if (result == ERROR_SUCCESS) *text = std::move(out);
+    return result == ERROR_SUCCESS ? out.Flush() : result;
+}
+
+LONG ExportRegistryText(const char* key, std::string* text) {
+    std::string whole;
+    LONG result = ExportRegistryText(key, [&](std::string_view piece) {
+        whole += piece;
+        return ERROR_SUCCESS;
+    });
+    if (result == ERROR_SUCCESS) *text = std::move(whole);
     return result;
 }
 
@@ -213,8 +253,22 @@ std::string RegistryErrorText(LONG error) {
 }
 
 LONG ExportRegistryFile(const char* key, const std::string& hostPath, std::string* error) {
-    std::string text;
-    LONG result = ExportRegistryText(key, &text);
+    // The text goes into the file as it is made; the file is opened with the
+    // first piece, so that a missing key is told before a bad file name, and
+    // only a finished export is committed.
+    vpr::machine::AtomicFile file(hostPath);
+    bool opened = false;
+    LONG result = ExportRegistryText(key, [&](std::string_view piece) -> LONG {
+        if (!opened) {
+            opened = true;
+            if (!file.Open()) return static_cast<LONG>(ErrorFromErrno(file.error()));
+        }
+        return file.Write(piece) ? ERROR_SUCCESS : static_cast<LONG>(ErrorFromErrno(file.error()));
+    });
+    if (file.error() != 0) {
+        *error = file.ErrorText();
+        return result;
+    }
     if (result == ERROR_FILE_NOT_FOUND || result == ERROR_BADKEY) {
         *error = std::string("no key ") + (key ? key : "");
         return result;
@@ -223,8 +277,7 @@ LONG ExportRegistryFile(const char* key, const std::string& hostPath, std::strin
         *error = "cannot read the registry: " + RegistryErrorText(result);
         return result;
     }
-    vpr::machine::AtomicFile file(hostPath);
-    if (file.Open() && file.Write(text) && file.Commit()) return ERROR_SUCCESS;
+    if ((opened || file.Open()) && file.Commit()) return ERROR_SUCCESS;
     *error = file.ErrorText();
     return static_cast<LONG>(ErrorFromErrno(file.error()));
 }

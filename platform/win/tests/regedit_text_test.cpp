@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vpr/win/file_fault.h"
@@ -43,6 +45,17 @@ protected:
     static std::string Export(const char* key = "") {
         std::string text;
         EXPECT_EQ(vpr::win::ExportRegistryText(key, &text), ERROR_SUCCESS);
+        return text;
+    }
+    // The text of `key` with `subkeys` subkeys of two values each, as the
+    // export writes it: several of the export's 64 KiB pieces for 3,000.
+    static std::string WideText(const std::string& key, int subkeys) {
+        std::string text = "REGEDIT4\r\n\r\n[" + key + "]\r\n\r\n";
+        for (int i = 0; i < subkeys; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "\\Key %05d]\r\n\"Count\"=dword:%08x\r\n", i, i);
+            text += "[" + key + line + "\"Path\"=\"C:\\\\PROGRAM FILES\\\\SAMPLE\\\\SAMPLE.EXE\"\r\n\r\n";
+        }
         return text;
     }
 
@@ -128,6 +141,40 @@ TEST_F(RegeditTextTest, RoundTripIsExact) {
     RegCloseKey(key);
 }
 
+// A text larger than one piece reaches the sink in pieces that each end at a
+// line end and stay near 64 KiB, and that make up byte for byte the text of
+// the whole export. The sink's failure stops the export and is its result.
+TEST_F(RegeditTextTest, ExportHandsALargeTextOverInBoundedPieces) {
+    const std::string text = WideText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide", 3000);
+    ASSERT_GT(text.size(), 3u * 64 * 1024);
+    std::string error;
+    ASSERT_EQ(vpr::win::ImportRegistryText(text, &error), ERROR_SUCCESS) << error;
+    std::vector<std::string> pieces;
+    auto keep = [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return ERROR_SUCCESS;
+    };
+    ASSERT_EQ(vpr::win::ExportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide", keep), ERROR_SUCCESS);
+    EXPECT_GE(pieces.size(), 4u);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        EXPECT_LE(piece.size(), 64u * 1024 + 100);
+        EXPECT_EQ(piece.substr(piece.size() - 2), "\r\n");
+        joined += piece;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide"), text);
+
+    int calls = 0;
+    auto failSecond = [&](std::string_view) { return ++calls == 2 ? ERROR_WRITE_FAULT : ERROR_SUCCESS; };
+    EXPECT_EQ(vpr::win::ExportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide", failSecond), ERROR_WRITE_FAULT);
+    EXPECT_EQ(calls, 2);
+    // A missing key hands nothing over.
+    calls = 0;
+    EXPECT_EQ(vpr::win::ExportRegistryText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Missing", failSecond), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(RegeditTextTest, ImportsDeletionsAndContinuedHexLines) {
     Set(HKEY_LOCAL_MACHINE, "SOFTWARE\\Old\\Deep\\Deeper", "v", REG_SZ, "x\0"s);
     Set(HKEY_LOCAL_MACHINE, "SOFTWARE\\Keep", "gone", REG_SZ, "x\0"s);
@@ -183,12 +230,17 @@ TEST_F(RegeditTextTest, TextWithAnErrorChangesNothing) {
     EXPECT_EQ(Export(), before);
 }
 
+// Also when the disk fills after the first pieces went into the new file.
 TEST_F(RegeditTextTest, ExportToAFullDiskLeavesTheOldFileWhole) {
+    std::string error;
+    ASSERT_EQ(vpr::win::ImportRegistryText(WideText("HKEY_LOCAL_MACHINE\\SOFTWARE\\Big", 3000), &error),
+              ERROR_SUCCESS)
+        << error;
     Set(HKEY_LOCAL_MACHINE, "SOFTWARE\\Big", "v", REG_BINARY, std::string(3000, 'x'));
     fs::create_directories(dir_ / "out");
     std::string file = (dir_ / "out" / "big.reg").string();
     std::ofstream(file, std::ios::binary) << "the old export";
-    for (uint64_t room : {uint64_t{0}, uint64_t{1000}}) {
+    for (uint64_t room : {uint64_t{0}, uint64_t{1000}, uint64_t{150000}}) {
         ASSERT_TRUE(vpr::win::InjectFileFault((dir_ / "out").c_str(), vpr::win::FileFault::DiskFull, room));
         std::string error;
         EXPECT_EQ(vpr::win::ExportRegistryFile("HKEY_LOCAL_MACHINE\\SOFTWARE\\Big", file, &error), ERROR_DISK_FULL);
@@ -198,7 +250,6 @@ TEST_F(RegeditTextTest, ExportToAFullDiskLeavesTheOldFileWhole) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old export");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), {}), 1);
     }
-    std::string error;
     ASSERT_EQ(vpr::win::ExportRegistryFile("HKEY_LOCAL_MACHINE\\SOFTWARE\\Big", file, &error), ERROR_SUCCESS);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Export("HKEY_LOCAL_MACHINE\\SOFTWARE\\Big"));

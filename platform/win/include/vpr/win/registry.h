@@ -21,6 +21,7 @@
 // ERROR_ACCESS_DENIED.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,12 +130,24 @@ LONG SetRegistryKeyDeniedAccess(HKEY root, const char* subKey, REGSAM denied);
 // text Windows refuses whole (no header, names or depths past its limits)
 // changes nothing, and `error` tells the line and what is wrong.
 LONG ExportRegistryText(const char* key, std::string* text);
+// The same export handed to `sink` a piece at a time, in order, so that the
+// text is never held whole: each piece ends at a line end and holds about
+// 64 KiB (more only by the line that fills it). Nothing is handed over for a
+// key that is not there. The sink answers ERROR_SUCCESS to go on; any other
+// code stops the export, which returns it. An export that fails part way
+// may have handed over part of the text. The sink is called while the
+// export holds the registry (other threads' registry calls wait), so it
+// should be quick and leave the registry alone.
+using RegistryTextSink = std::function<LONG(std::string_view piece)>;
+LONG ExportRegistryText(const char* key, const RegistryTextSink& sink);
 LONG ImportRegistryText(const std::string& text, std::string* error, std::vector<std::string>* skipped = nullptr);
 // Reads REGEDIT4 text without applying it: false, with the error that
 // ImportRegistryText without `skipped` would give, when the text would be refused.
 bool CheckRegistryText(std::string_view text, std::string* error);
-// Exports to a host file, written whole or not at all: on failure `error`
-// says why and the file is as it was.
+// Exports to a host file, written whole or not at all: the text goes into a
+// temporary file piece by piece as it is made (an AtomicFile, opened with the
+// first piece), which replaces the file only once the export has finished;
+// on failure `error` says why and the file is as it was.
 LONG ExportRegistryFile(const char* key, const std::string& hostPath, std::string* error);
 
 // Words for a registry call's failure: "the registry file PATH is locked by
