@@ -126,6 +126,22 @@ const Change kChanges[] = {
          t.Remove("C:\\APP\\gone.dat");
      },
      {"1.1|8|%SOURCE_PATH%\\1.fil|C:\\APP\\keep.dat", "1.2|8|C:\\APP\\gone.dat|"}},
+    // A directory lists "_" before the letters (folded to lower case); the
+    // files are matched and given their entries in upper-case order, where
+    // "_" comes after them.
+    {"FilesComeInTheOrderOfTheirUpperCaseNames",
+     [](ChangeTest& t) {
+         for (const char* name : {"a_b.dat", "ab.dat", "Ac.dat", "zz.dat"})
+             t.Write(std::string("C:\\APP\\") + name, "1");
+     },
+     [](ChangeTest& t) {
+         t.Write("C:\\APP\\a_b.dat", "22");
+         t.Write("C:\\APP\\ab.dat", "22");
+         t.Write("C:\\APP\\a_a.dat", "new");
+         t.Remove("C:\\APP\\zz.dat");
+     },
+     {"1.1|8|%SOURCE_PATH%\\1.fil|C:\\APP\\ab.dat", "1.1|8|%SOURCE_PATH%\\2.fil|C:\\APP\\a_a.dat",
+      "1.1|8|%SOURCE_PATH%\\3.fil|C:\\APP\\a_b.dat", "1.2|8|C:\\APP\\zz.dat|"}},
     {"ChangedWinIniKeyGivesIdentifiersNotACopy", nullptr,
      [](ChangeTest&) { WritePrivateProfileStringA("windows", "Beep", "no", "win.ini"); },
      {"3.1|1|%*WINDIR%\\win.ini|windows|Beep|no", "3.2|1|%*WINDIR%\\win.ini|windows|Beep|yes"}},
@@ -427,6 +443,40 @@ TEST_F(MakeTemplateTest, ACopyThatStopsTheRunKeepsThePicturesAndTheOldTemplate) 
     EXPECT_EQ(ReadFile(kTemplate), "old template");
     EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
     EXPECT_TRUE(Exists(PictureDirectory('C', 1) + "\\files.txt"));
+}
+
+// A window message posted as the file pass begins is handled while it runs,
+// before the ini pass: the program stays responsive and sees a cancel.
+TEST_F(MakeTemplateTest, MessagesAreHandledDuringTheFilePass) {
+    static HWND window;
+    static int handled, handledBeforeIniPass;
+    static std::string comparingFiles, comparingIniFiles;
+    comparingFiles = LoadResString(kStrComparingFiles);
+    comparingIniFiles = LoadResString(kStrComparingIniFiles);
+    WNDCLASSA windowClass{};
+    windowClass.lpszClassName = "FilePassMessageProbe";
+    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != WM_USER) return DefWindowProcA(hwnd, message, wParam, lParam);
+        ++handled;
+        if (std::find(g_progress.begin(), g_progress.end(), comparingIniFiles) == g_progress.end())
+            ++handledBeforeIniPass;
+        return 0;
+    };
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, "FilePassMessageProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    handled = handledBeforeIniPass = 0;
+    Before();
+    WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+    After();
+    LONG made = IMPRXMakeTemplate('C', kTemplate, kNewFiles, [](LPCSTR text) {
+        Progress(text);
+        if (text == comparingFiles) PostMessageA(window, WM_USER, 0, 0);
+    });
+    DestroyWindow(window);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(handledBeforeIniPass, 1);
 }
 
 TEST_F(MakeTemplateTest, ProgramManagerKeysAreLeftOutOnNT3) {

@@ -2,6 +2,8 @@
 // cuts at whole characters, the reader's refusals, the index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine_fixture.h"
 #include "picture/picture_file.h"
 #include "picture/exclusions.h"
@@ -219,6 +221,53 @@ TEST_F(PictureFileTest, IndexOfDirectoriesKeysAndItems) {
     ASSERT_TRUE(ReadKeyValues(reader, index.rows[2], &values));
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].name, "v");
+}
+
+// The reader takes fields from its buffer in place and reads again where a
+// record runs past its end; a directory's files are read into the elements
+// of the last one. A directory of more than a buffer's worth of 20-byte file
+// records, behind paths of 20 different lengths, puts the buffer's end at
+// every byte of a record; a one-file directory read between two readings of
+// it shrinks the vector and grows it again.
+TEST_F(PictureFileTest, RecordsAcrossTheReadBufferReadBackAsWritten) {
+    constexpr uint32_t kFiles = 3400;  // 68000 bytes of file records
+    auto name = [](uint32_t i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04u", i);
+        return std::string(text);
+    };
+    for (size_t pathLength = 4; pathLength < 24; ++pathLength) {
+        const std::string path = "C:\\" + std::string(pathLength - 3, 'd');
+        Written([&](PictureWriter& w) {
+            w.WriteHeader();
+            w.WriteDirRecord(path);
+            for (uint32_t i = 0; i < kFiles; ++i) w.WriteFileRecord({i * 7, i, name(i)});
+            w.WriteDirRecord("C:\\zzz");
+            w.WriteFileRecord({1, 2, "a long name that no string keeps in place.txt"});
+        });
+        PictureReader reader;
+        ASSERT_TRUE(reader.Open(kPath));
+        PictureIndex index;
+        LoadPictureIndex(reader, &index);
+        ASSERT_EQ(index.rows.size(), 2u) << pathLength;
+        std::vector<FileRecord> files;
+        for (const size_t row : {0, 1, 0}) {
+            ASSERT_TRUE(ReadDirectoryFiles(reader, index.rows[row], &files)) << pathLength;
+            if (row == 1) {
+                ASSERT_EQ(files.size(), 1u);
+                EXPECT_EQ(files[0].time, 1u);
+                EXPECT_EQ(files[0].size, 2u);
+                EXPECT_EQ(files[0].name, "a long name that no string keeps in place.txt");
+                continue;
+            }
+            ASSERT_EQ(files.size(), kFiles) << pathLength;
+            for (uint32_t i = 0; i < kFiles; ++i) {
+                ASSERT_EQ(files[i].time, i * 7) << pathLength << " " << i;
+                ASSERT_EQ(files[i].size, i) << pathLength << " " << i;
+                ASSERT_EQ(files[i].name, name(i)) << pathLength << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(PictureFileTest, AFullDiskStopsWithString35) {

@@ -82,6 +82,15 @@ HWND FindWindowToPaint(ThreadQueue& queue, HWND filter) {
 bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
     queue.HandleSentMessages();
     {
+        // An empty queue, as a loop that works between looks mostly finds
+        // it, is told under the queue's lock alone: no window lock, no clock.
+        std::lock_guard guard(queue.mutex);
+        if (queue.posted.empty() && !queue.quit && !queue.paintPending && queue.timers.empty()) {
+            if (queue.sent.empty()) queue.newKinds = 0;
+            return false;
+        }
+    }
+    {
         Lock lock(WindowLock());  // order: window lock, then queue lock
         std::lock_guard guard(queue.mutex);
         for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {

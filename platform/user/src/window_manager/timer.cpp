@@ -28,6 +28,8 @@ uint64_t NextTimerDue(ThreadQueue& queue, HWND filter) {
 }
 
 bool TakeDueTimer(ThreadQueue& queue, HWND filter, bool remove, MSG* msg) {
+    // Without a timer there is nothing due: the clock is not read.
+    if (queue.timers.empty()) return false;
     uint64_t now = Now();
     Timer* first = nullptr;
     for (Timer& timer : queue.timers)

@@ -186,7 +186,12 @@ std::shared_ptr<ThreadQueue> CurrentQueuePtr() {
     return t_queue.queue;
 }
 
-ThreadQueue& CurrentQueue() { return *CurrentQueuePtr(); }
+// Without a copy of the shared pointer: message loops ask for it at every
+// look at the queue.
+ThreadQueue& CurrentQueue() {
+    if (!t_queue.queue) CurrentQueuePtr();
+    return *t_queue.queue;
+}
 
 std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
     if (threadId == CurrentThreadId()) return CurrentQueuePtr();
@@ -196,6 +201,10 @@ std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId) {
 }
 
 bool ThreadQueue::HandleSentMessages() {
+    // A message is sent under the mutex together with QS_SENDMESSAGE, and
+    // the kind is cleared only while nothing is sent: without it there is
+    // nothing to take, and the lock is not needed to know.
+    if (!(newKinds & QS_SENDMESSAGE)) return false;
     for (bool handled = false;; handled = true) {
         std::shared_ptr<SentMessage> sent;
         {

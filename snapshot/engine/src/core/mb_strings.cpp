@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "text.h"
 #include "vpr/locale/locale.h"
 #include "windows.h"
 
@@ -87,10 +88,7 @@ std::string MBLastChar(const std::string& text) {
     return std::string(last, end);
 }
 
-std::string MBUpperCase(std::string text) {
-    if (!text.empty()) KMLstrupr(text.data());
-    return text;
-}
+std::string MBUpperCase(std::string text) { return UpperCase(std::move(text)); }
 
 std::string MBLowerCaseAscii(std::string text) {
     for (char* at = text.data(); *at != '\0';) {

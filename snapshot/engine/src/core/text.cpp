@@ -5,7 +5,14 @@
 
 namespace snapshot {
 
-std::string UpperCase(std::string text) { return MBUpperCase(std::move(text)); }
+std::string UpperCase(std::string text) {
+    UpperCaseInPlace(&text);
+    return text;
+}
+
+void UpperCaseInPlace(std::string* text) {
+    if (!text->empty()) KMLstrupr(text->data());
+}
 
 std::string CutAtCharacter(const std::string& text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text;

@@ -10,6 +10,9 @@ namespace snapshot {
 
 // Locale upper case.
 std::string UpperCase(std::string text);
+// The same in place, so that a string kept from one use to the next keeps
+// its storage.
+void UpperCaseInPlace(std::string* text);
 // The longest start of `text` that holds whole characters and at most
 // `maxBytes` bytes.
 std::string CutAtCharacter(const std::string& text, size_t maxBytes);

@@ -17,6 +17,21 @@ namespace snapshot {
 
 namespace {
 
+// The file records of a directory with their names in locale upper case,
+// in the order of those names (as written where they are equal). The
+// vectors keep their storage from one directory to the next.
+struct SortedFiles {
+    std::vector<FileRecord> records;
+    std::vector<std::string> upperNames;
+    std::vector<size_t> order;
+
+    // Upper-cases the names read into `records` and sorts.
+    void Sort();
+    size_t size() const { return records.size(); }
+    const FileRecord& Record(size_t at) const { return records[order[at]]; }
+    const std::string& UpperName(size_t at) const { return upperNames[order[at]]; }
+};
+
 class FilePass {
 public:
     explicit FilePass(TemplateRun& run) : run_(run) {
@@ -30,8 +45,7 @@ public:
     void Run();
 
 private:
-    void CompareDirFiles(const std::string& directory, std::vector<FileRecord>& before,
-                         std::vector<FileRecord>& after);
+    void CompareDirFiles(const std::string& directory, const SortedFiles& before, const SortedFiles& after);
     void CopyFile(const std::string& path);
 
     TemplateRun& run_;
@@ -45,7 +59,7 @@ void FilePass::Run() {
     LoadPictureIndex(run_.filesBefore, &before);
     LoadPictureIndex(run_.filesAfter, &after);
     std::vector<RowPair> common = MarkDifferences(before, after);
-    std::vector<FileRecord> files, beforeFiles;
+    std::vector<FileRecord> files;
 
     for (const auto& row : before.rows) {
         if (!row.deleted) continue;
@@ -53,8 +67,9 @@ void FilePass::Run() {
         ReadDirectoryFiles(run_.filesBefore, row, &files);
         for (const auto& file : files) {
             std::string path = row.text + "\\" + file.name;
+            std::string upperPath = UpperCase(path);
             // A shared file gets only its shared delete, from the log.
-            if (sharedDeleted_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path))
+            if (sharedDeleted_.count(upperPath) == 0 && !run_.IsOwnOutput(upperPath))
                 run_.entries->WriteFileDeleteEntry(path);
         }
     }
@@ -65,17 +80,22 @@ void FilePass::Run() {
         for (const auto& file : files) {
             ProcessMessages();
             std::string path = row.text + "\\" + file.name;
+            std::string upperPath = UpperCase(path);
             // A shared file is copied once, as a shared file, from the log.
-            if (sharedNew_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path)) CopyFile(path);
+            if (sharedNew_.count(upperPath) == 0 && !run_.IsOwnOutput(upperPath)) CopyFile(path);
         }
     }
+    const std::string comparing = LoadResString(kStrComparing) + " ";
+    SortedFiles beforeFiles, afterFiles;
     for (const auto& pair : common) {
         ProcessMessages();
         const std::string& directory = after.rows[pair.after].text;
-        ReadDirectoryFiles(run_.filesBefore, before.rows[pair.before], &beforeFiles);
-        ReadDirectoryFiles(run_.filesAfter, after.rows[pair.after], &files);
-        ShowStatus(LoadResString(kStrComparing) + " " + directory);
-        CompareDirFiles(directory, beforeFiles, files);
+        ReadDirectoryFiles(run_.filesBefore, before.rows[pair.before], &beforeFiles.records);
+        ReadDirectoryFiles(run_.filesAfter, after.rows[pair.after], &afterFiles.records);
+        ShowStatus(comparing + directory);
+        beforeFiles.Sort();
+        afterFiles.Sort();
+        CompareDirFiles(directory, beforeFiles, afterFiles);
     }
     for (const auto& line : sharedNewLines_) {
         std::string path = UpperCase(line), source;
@@ -89,58 +109,51 @@ void FilePass::CopyFile(const std::string& path) {
     if (run_.CopyNewFile(path, &source)) run_.entries->WriteFileCopyEntry(source, path);
 }
 
-// Sorts the records by their names in locale upper case, each name's upper
-// case computed once; gives those names in the new order.
-std::vector<std::string> SortByUpperCaseName(std::vector<FileRecord>& files) {
-    std::vector<std::string> names;
-    names.reserve(files.size());
-    for (const FileRecord& file : files) names.push_back(UpperCase(file.name));
-    std::vector<size_t> order(files.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
-    std::vector<FileRecord> sortedFiles;
-    std::vector<std::string> sortedNames;
-    sortedFiles.reserve(files.size());
-    sortedNames.reserve(files.size());
-    for (size_t at : order) {
-        sortedFiles.push_back(std::move(files[at]));
-        sortedNames.push_back(std::move(names[at]));
+void SortedFiles::Sort() {
+    upperNames.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        upperNames[i].assign(records[i].name);
+        UpperCaseInPlace(&upperNames[i]);
     }
-    files = std::move(sortedFiles);
-    return sortedNames;
+    order.resize(records.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    // A picture lists a directory's files sorted without regard to case,
+    // which is mostly this order already.
+    if (!std::is_sorted(upperNames.begin(), upperNames.end()))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return upperNames[a] < upperNames[b]; });
 }
 
-// Names are compared in locale upper case.
-void FilePass::CompareDirFiles(const std::string& directory, std::vector<FileRecord>& before,
-                               std::vector<FileRecord>& after) {
-    const std::vector<std::string> beforeNames = SortByUpperCaseName(before);
-    const std::vector<std::string> afterNames = SortByUpperCaseName(after);
+// Names are compared in locale upper case. A file's path is made only when
+// it is new or changed; most are neither.
+void FilePass::CompareDirFiles(const std::string& directory, const SortedFiles& before, const SortedFiles& after) {
     std::vector<bool> matched(before.size(), false);
     size_t b = 0;
     for (size_t a = 0; a < after.size(); ++a) {
-        const FileRecord& file = after[a];
-        const std::string& name = afterNames[a];
-        std::string path = directory + "\\" + file.name;
-        std::string upperPath = UpperCase(path);
-        bool own = run_.IsOwnOutput(path);
-        while (b < before.size() && beforeNames[b] < name) ++b;
-        if (b < before.size() && beforeNames[b] == name) {
-            const FileRecord& old = before[b];
+        const FileRecord& file = after.Record(a);
+        const std::string& name = after.UpperName(a);
+        while (b < before.size() && before.UpperName(b) < name) ++b;
+        bool inBefore = b < before.size() && before.UpperName(b) == name;
+        if (inBefore) {
+            const FileRecord& old = before.Record(b);
             matched[b++] = true;
             if (old.time == file.time && old.size == file.size) continue;
-            if (HasExtension(file.name, ".INI")) {
-                TemplateRun::WriteLog(run_.iniChanged, path);
-            } else if (textFiles_.count(upperPath) == 0 && sharedNew_.count(upperPath) == 0 && !own) {
-                CopyFile(path);
-            }
-        } else if (sharedNew_.count(upperPath) == 0 && !own) {
-            CopyFile(path);
         }
+        std::string path = directory + "\\" + file.name;
+        if (inBefore && HasExtension(file.name, ".INI")) {
+            TemplateRun::WriteLog(run_.iniChanged, path);
+            continue;
+        }
+        std::string upperPath = UpperCase(path);
+        // A changed text file of the compare list is left to the text pass.
+        bool comparedText = inBefore && textFiles_.count(upperPath) != 0;
+        if (!comparedText && sharedNew_.count(upperPath) == 0 && !run_.IsOwnOutput(upperPath)) CopyFile(path);
     }
     for (size_t i = 0; i < before.size(); ++i) {
         if (matched[i]) continue;
-        std::string path = directory + "\\" + before[i].name;
-        if (sharedDeleted_.count(UpperCase(path)) == 0 && !run_.IsOwnOutput(path))
+        std::string path = directory + "\\" + before.Record(i).name;
+        std::string upperPath = UpperCase(path);
+        if (sharedDeleted_.count(upperPath) == 0 && !run_.IsOwnOutput(upperPath))
             run_.entries->WriteFileDeleteEntry(path);
     }
 }

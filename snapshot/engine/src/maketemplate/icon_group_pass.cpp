@@ -8,6 +8,13 @@ namespace snapshot {
 
 namespace {
 
+// The row's item; a row of another kind of record (in a damaged picture)
+// counts as an empty item.
+const GroupItem& ItemOf(const IndexRow& row) {
+    static const GroupItem empty;
+    return row.item ? *row.item : empty;
+}
+
 bool SameItem(const GroupItem& a, const GroupItem& b) {
     return UpperCase(a.group) == UpperCase(b.group) && UpperCase(a.text3) == UpperCase(b.text3);
 }
@@ -27,15 +34,15 @@ void CompareIconGroups(TemplateRun& run) {
     std::vector<const GroupItem*> partner(after.rows.size(), nullptr);
     for (const auto& pair : MarkDifferences(before, after)) {
         // Group and name joined alike by chance are no match.
-        if (!SameItem(before.rows[pair.before].item, after.rows[pair.after].item)) continue;
+        if (!SameItem(ItemOf(before.rows[pair.before]), ItemOf(after.rows[pair.after]))) continue;
         kept[pair.before] = true;
-        partner[pair.after] = &before.rows[pair.before].item;
+        partner[pair.after] = &ItemOf(before.rows[pair.before]);
     }
     for (size_t a = 0; a < after.rows.size(); ++a)
-        if (partner[a] == nullptr || !SameFields(*partner[a], after.rows[a].item))
-            run.entries->WritePMAddItemEntry(after.rows[a].item);
+        if (partner[a] == nullptr || !SameFields(*partner[a], ItemOf(after.rows[a])))
+            run.entries->WritePMAddItemEntry(ItemOf(after.rows[a]));
     for (size_t b = 0; b < before.rows.size(); ++b)
-        if (!kept[b]) run.entries->WritePMDeleteItemEntry(before.rows[b].item);
+        if (!kept[b]) run.entries->WritePMDeleteItemEntry(ItemOf(before.rows[b]));
 }
 
 }  // namespace snapshot

@@ -1,4 +1,6 @@
 // IMPRXMakeTemplate: compares the pictures and writes the template.
+#include <string_view>
+
 #include "../core/text.h"
 #include "snapshot/engine/engine_settings.h"
 #include "snapshot/engine/engine_ui.h"
@@ -129,6 +131,13 @@ LONG MakeTemplate(char drive, const std::string& templatePath, const std::string
 
 }  // namespace
 
+TemplateRun::TemplateRun(char driveLetter, std::string templateFile, std::string newFiles,
+                         IMPRXPROGRESS progressCallback)
+    : drive(driveLetter), templatePath(std::move(templateFile)), newFilesDirectory(std::move(newFiles)),
+      progress(progressCallback), upperTemplate_(UpperCase(templatePath)),
+      upperWrittenTemplate_(UpperCase(WrittenTemplate(templatePath))),
+      upperNewFilesDirectory_(UpperCase(newFilesDirectory)), copyingFileText_(LoadResString(kStrCopyingFile)) {}
+
 std::string TemplateRun::WorkFile(const std::string& name) const { return WorkDirectory(drive) + "\\" + name; }
 
 std::string TemplateRun::PictureFile(long phase, const std::string& name) const {
@@ -141,7 +150,7 @@ bool TemplateRun::CopyNewFile(const std::string& path, std::string* source) {
     // A number once tried is not given again: what blocked it would block
     // the next file too.
     std::string copy = std::to_string(++copyCounter) + ".fil";
-    ShowStatus(LoadResString(kStrCopyingFile) + " " + path + "...");
+    ShowStatus(copyingFileText_ + " " + path + "...");
     ProcessMessages();
     CopyOutcome outcome = CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
     if (outcome == CopyOutcome::kStopped) throw TemplateWriteFailed("cannot copy " + path);
@@ -154,13 +163,14 @@ bool TemplateRun::CopyNewFile(const std::string& path, std::string* source) {
     return true;
 }
 
-bool TemplateRun::IsOwnOutput(const std::string& path) const {
-    std::string upper = UpperCase(path);
-    if (upper == UpperCase(templatePath) || upper == UpperCase(WrittenTemplate(templatePath))) return true;
-    size_t backslash = LastBackslash(path);
-    if (backslash == std::string::npos || UpperCase(path.substr(0, backslash)) != UpperCase(newFilesDirectory))
-        return false;
-    std::string name = UpperCase(path.substr(backslash + 1));
+bool TemplateRun::IsOwnOutput(const std::string& upperPath) const {
+    if (upperPath == upperTemplate_ || upperPath == upperWrittenTemplate_) return true;
+    // Upper case keeps every character's bytes where they were, so the
+    // backslash is where it is in the path as written.
+    size_t backslash = LastBackslash(upperPath);
+    std::string_view path(upperPath);
+    if (backslash == std::string::npos || path.substr(0, backslash) != upperNewFilesDirectory_) return false;
+    std::string_view name = path.substr(backslash + 1);
     if (name == "FILEDEF.TXT") return true;
     size_t digits = name.find_first_not_of("0123456789");
     return digits != 0 && digits != std::string::npos && name.substr(digits) == ".FIL";

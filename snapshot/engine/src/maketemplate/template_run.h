@@ -16,9 +16,7 @@
 namespace snapshot {
 
 struct TemplateRun {
-    TemplateRun(char driveLetter, std::string templateFile, std::string newFiles, IMPRXPROGRESS progressCallback)
-        : drive(driveLetter), templatePath(std::move(templateFile)), newFilesDirectory(std::move(newFiles)),
-          progress(progressCallback) {}
+    TemplateRun(char driveLetter, std::string templateFile, std::string newFiles, IMPRXPROGRESS progressCallback);
 
     char drive;
     std::string templatePath;
@@ -51,11 +49,18 @@ struct TemplateRun {
     // A file this tool writes when it makes a template: the template, the
     // file it is written into first, and the copies and filedef.txt of the
     // new-files directory. A run stopped while making them leaves them
-    // behind, so a resumed run would see them as the installer's.
-    bool IsOwnOutput(const std::string& path) const;
+    // behind, so a resumed run would see them as the installer's. Takes the
+    // path in locale upper case, which the passes have at hand.
+    bool IsOwnOutput(const std::string& upperPath) const;
 
     // Writes a line to a log; a failed write ends the run.
     static void WriteLog(TextFileWriter& log, const std::string& line);
+
+private:
+    // IsOwnOutput's paths in locale upper case, made once for all files.
+    std::string upperTemplate_, upperWrittenTemplate_, upperNewFilesDirectory_;
+    // The status text shown before each copy, loaded once.
+    std::string copyingFileText_;
 };
 
 // The lines of a log or list in locale upper case (membership tests).

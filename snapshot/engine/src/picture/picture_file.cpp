@@ -171,6 +171,14 @@ bool PictureReader::Fill() {
     return true;
 }
 
+// Inline: every field is read through it.
+inline const uint8_t* PictureReader::Buffered(size_t count) {
+    bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size();
+    if (!inBuffer && !Fill()) return nullptr;
+    size_t offset = static_cast<size_t>(position_ - bufferStart_);
+    return count <= buffer_.size() - offset ? buffer_.data() + offset : nullptr;
+}
+
 bool PictureReader::ReadBytes(void* target, size_t count) {
     if (count > size_ - position_) return false;
     auto* out = static_cast<uint8_t*>(target);
@@ -195,6 +203,11 @@ bool PictureReader::Skip(uint64_t count) {
 bool PictureReader::ReadTag(uint32_t* tag) { return ReadInt(tag); }
 
 bool PictureReader::ReadInt(uint32_t* value) {
+    if (const uint8_t* buffered = Buffered(4)) {
+        *value = GetInt(buffered);
+        position_ += 4;
+        return true;
+    }
     uint8_t bytes[4];
     if (!ReadBytes(bytes, sizeof bytes)) return false;
     *value = GetInt(bytes);
@@ -204,6 +217,11 @@ bool PictureReader::ReadInt(uint32_t* value) {
 bool PictureReader::ReadString(std::string* text) {
     uint32_t length = 0;
     if (!ReadInt(&length) || length > kMaxPictureString) return false;
+    if (const uint8_t* buffered = Buffered(length)) {
+        text->assign(reinterpret_cast<const char*>(buffered), length);
+        position_ += length;
+        return true;
+    }
     char bytes[kMaxPictureString];
     if (!ReadBytes(bytes, length)) return false;
     text->assign(bytes, length);
@@ -216,8 +234,18 @@ bool PictureReader::ReadHeader(std::string* text) {
 }
 
 bool PictureReader::ReadFileRecord(FileRecord* record) {
-    if (!ReadInt(&record->time) || !ReadInt(&record->size) || !ReadString(&record->name)) return false;
-    record->name = CutAtCharacter(record->name, kMaxFileName);
+    // Most records lie whole in the buffer: read at once from there.
+    const uint8_t* fields = Buffered(12);
+    uint32_t length = fields ? GetInt(fields + 8) : 0;
+    if (fields && length <= kMaxPictureString && Buffered(12 + length)) {
+        record->time = GetInt(fields);
+        record->size = GetInt(fields + 4);
+        record->name.assign(reinterpret_cast<const char*>(fields + 12), length);
+        position_ += 12 + length;
+    } else if (!ReadInt(&record->time) || !ReadInt(&record->size) || !ReadString(&record->name)) {
+        return false;
+    }
+    if (record->name.size() > kMaxFileName) record->name = CutAtCharacter(record->name, kMaxFileName);
     return true;
 }
 

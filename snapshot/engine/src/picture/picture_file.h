@@ -136,6 +136,10 @@ public:
     bool SkipValueRecord();
 
 private:
+    // The `count` bytes at the position when the buffer holds them whole
+    // (filled from the position when it lies outside); null otherwise. Most
+    // fields are read from it in place.
+    const uint8_t* Buffered(size_t count);
     bool ReadBytes(void* buffer, size_t count);
     bool Skip(uint64_t count);
     bool Fill();

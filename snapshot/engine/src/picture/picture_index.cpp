@@ -8,6 +8,15 @@
 
 namespace snapshot {
 
+namespace {
+
+// Indexing a record takes less time than looking at the window messages, and
+// a record's size is bounded: the messages are processed every so many
+// records, which is still far more often than anyone could tell.
+constexpr uint32_t kRecordsBetweenMessages = 256;
+
+}  // namespace
+
 void PictureIndex::Add(IndexRow row) {
     row.upper = UpperCase(row.text);
     rows.push_back(std::move(row));
@@ -22,8 +31,8 @@ void PictureIndex::Sort() {
 void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
     std::string header;
     if (reader.ReadHeader(&header)) {
-        while (!reader.AtEndOfFile()) {
-            ProcessMessages();
+        for (uint32_t records = 0; !reader.AtEndOfFile(); ++records) {
+            if (records % kRecordsBetweenMessages == 0) ProcessMessages();
             uint32_t tag = 0;
             if (!reader.ReadTag(&tag)) break;
             IndexRow row;
@@ -44,11 +53,14 @@ void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
             case kTagValue:
                 read = reader.SkipValueRecord();
                 break;
-            case kTagGroupItem:
-                read = reader.ReadGroupItemRecord(&row.item);
-                row.text = row.item.group + row.item.text3;
+            case kTagGroupItem: {
+                auto item = std::make_shared<GroupItem>();
+                read = reader.ReadGroupItemRecord(item.get());
+                row.text = item->group + item->text3;
+                row.item = std::move(item);
                 if (read) index->Add(std::move(row));
                 break;
+            }
             default:
                 read = false;
             }
@@ -76,22 +88,28 @@ std::vector<RowPair> MarkDifferences(PictureIndex& before, PictureIndex& after) 
 }
 
 bool ReadDirectoryFiles(PictureReader& reader, const IndexRow& row, std::vector<FileRecord>* files) {
-    files->clear();
+    // Records are read into the elements the vector already has, so that
+    // their names keep their storage from one directory to the next.
+    size_t count = 0;
+    auto keepRead = [&](bool read) {
+        files->resize(count);
+        return read;
+    };
     std::string path;
-    if (!reader.Seek(row.position) || !reader.ReadString(&path)) return false;
+    if (!reader.Seek(row.position) || !reader.ReadString(&path)) return keepRead(false);
     while (!reader.AtEndOfFile()) {
         uint64_t tagStart = reader.Position();
         uint32_t tag = 0;
-        if (!reader.ReadTag(&tag)) return false;
+        if (!reader.ReadTag(&tag)) return keepRead(false);
         if (tag != kTagFile) {
             reader.Seek(tagStart);
             break;
         }
-        FileRecord record;
-        if (!reader.ReadFileRecord(&record)) return false;
-        files->push_back(std::move(record));
+        if (count == files->size()) files->emplace_back();
+        if (!reader.ReadFileRecord(&(*files)[count])) return keepRead(false);
+        ++count;
     }
-    return true;
+    return keepRead(true);
 }
 
 bool ReadKeyValues(PictureReader& reader, const IndexRow& row, std::vector<RegValueRecord>* values) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct IndexRow {
     uint64_t position = 0;
     bool isNew = false;
     bool deleted = false;
-    GroupItem item;  // groups.bin only
+    // A group item's record (null for other records); apart, so that the
+    // many rows of the other pictures stay small.
+    std::shared_ptr<const GroupItem> item;
 };
 
 class PictureIndex {
