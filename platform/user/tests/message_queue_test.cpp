@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -114,6 +115,37 @@ TEST_F(MessageQueueTest, WorkerSendsWhileOwnerPumps) {
     ASSERT_EQ(answers.size(), 50u);
     for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], static_cast<LRESULT>(i * 2));
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A message posted while the thread looks through its queue, which holds
+// only what the range asked for leaves out, is not forgotten when the look
+// ends with nothing: the wait that follows returns and the next look takes it.
+TEST_F(MessageQueueTest, AMessagePostedDuringALookIsNotMissed) {
+    constexpr UINT kLeftOut = WM_APP + 20, kPosted = WM_APP + 21;
+    constexpr WPARAM kRescue = ~WPARAM(0);
+    constexpr int kPosts = 20000;
+    DWORD owner = GetCurrentThreadId();
+    PostThreadMessageA(owner, kLeftOut, 0, 0);  // keeps every look on its long path
+    std::atomic<int> taken{0};
+    std::atomic<bool> lost{false};
+    std::thread poster([&] {
+        for (int i = 0; i < kPosts && !lost; ++i) {
+            PostThreadMessageA(owner, kPosted, static_cast<WPARAM>(i), 0);
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (taken.load() <= i && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            if (taken.load() <= i) {
+                lost = true;  // the owner sleeps with a message queued: wake it to end the test
+                PostThreadMessageA(owner, kPosted, kRescue, 0);
+            }
+        }
+    });
+    MSG msg;
+    while (taken.load() < kPosts && GetMessageA(&msg, nullptr, kPosted, kPosted) > 0 && msg.wParam != kRescue)
+        taken.fetch_add(1);
+    poster.join();
+    EXPECT_FALSE(lost.load()) << "after " << taken.load() << " messages";
+    EXPECT_EQ(taken.load(), kPosts);
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, kLeftOut, kLeftOut, PM_REMOVE));
 }
 
 TEST_F(MessageQueueTest, ThreadsSendingToEachOtherDoNotDeadlock) {

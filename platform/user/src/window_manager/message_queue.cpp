@@ -81,6 +81,7 @@ HWND FindWindowToPaint(ThreadQueue& queue, HWND filter) {
 // msg was filled. When nothing fits, the thread has seen all that arrived.
 bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
     queue.HandleSentMessages();
+    uint64_t arrivals = 0;
     {
         // An empty queue, as a loop that works between looks mostly finds
         // it, is told under the queue's lock alone: no window lock, no clock.
@@ -89,6 +90,7 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high,
             if (queue.sent.empty()) queue.newKinds = 0;
             return false;
         }
+        arrivals = queue.arrivals;
     }
     {
         Lock lock(WindowLock());  // order: window lock, then queue lock
@@ -117,8 +119,10 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT low, UINT high,
         }
     }
     if (MatchesRange(WM_TIMER, low, high) && TakeDueTimer(queue, filter, remove, msg)) return Took(queue, msg, true);
+    // What arrived after the look above began stays noted, so that a wait
+    // for it returns at once and the next look finds it.
     std::lock_guard guard(queue.mutex);
-    if (queue.sent.empty()) queue.newKinds = 0;
+    if (queue.sent.empty() && queue.arrivals == arrivals) queue.newKinds = 0;
     return false;
 }
 

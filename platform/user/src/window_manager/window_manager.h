@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -184,6 +185,9 @@ public:
     // QS_* kinds of what arrived since the thread last found nothing to take.
     // Atomic so that waits read it under WaitCore's lock alone.
     std::atomic<UINT> newKinds{0};
+    // Arrivals so far (guarded by mutex), so that a look that found nothing
+    // forgets newKinds only when nothing arrived while it looked.
+    uint64_t arrivals = 0;
     std::shared_ptr<QueueArrival> arrival;
 
     // Owned by the thread itself (read by others under the window lock):
@@ -202,6 +206,7 @@ public:
     // Records an arrival of the given QS_* kind and wakes the thread, also
     // from a wait on kernel objects; caller holds mutex.
     void Changed(UINT kind) {
+        ++arrivals;
         newKinds |= kind;
         wake.notify_all();
         vpr::win::WaitCore::Instance().NotifyAll();
