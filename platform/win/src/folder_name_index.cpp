@@ -90,7 +90,9 @@ std::vector<std::string> FolderNameIndex::SameNames(const std::string& folder, c
 bool FolderNameIndex::KeptSameNames(const std::string& folder, const std::string& name, unsigned codePage,
                                     std::vector<std::string>* same) {
     std::lock_guard lock(mutex_);
-    if (fd_ < 0 || codePage != codePage_) return false;
+    // Reports only ever drop folders: one not kept now is not kept after
+    // them, and is answered without reading the queue.
+    if (fd_ < 0 || codePage != codePage_ || !folders_.contains(folder)) return false;
     TakeReports();
     auto it = folders_.find(folder);
     if (it == folders_.end()) return false;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "message_probe.h"
 #include "snapshot/engine/definitions.h"
 #include "snapshot/engine/engine_resource.h"
 #include "snapshot/engine/engine_ui.h"
@@ -448,35 +449,23 @@ TEST_F(MakeTemplateTest, ACopyThatStopsTheRunKeepsThePicturesAndTheOldTemplate) 
 // A window message posted as the file pass begins is handled while it runs,
 // before the ini pass: the program stays responsive and sees a cancel.
 TEST_F(MakeTemplateTest, MessagesAreHandledDuringTheFilePass) {
-    static HWND window;
-    static int handled, handledBeforeIniPass;
     static std::string comparingFiles, comparingIniFiles;
     comparingFiles = LoadResString(kStrComparingFiles);
     comparingIniFiles = LoadResString(kStrComparingIniFiles);
-    WNDCLASSA windowClass{};
-    windowClass.lpszClassName = "FilePassMessageProbe";
-    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message != WM_USER) return DefWindowProcA(hwnd, message, wParam, lParam);
-        ++handled;
-        if (std::find(g_progress.begin(), g_progress.end(), comparingIniFiles) == g_progress.end())
-            ++handledBeforeIniPass;
-        return 0;
-    };
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, "FilePassMessageProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    handled = handledBeforeIniPass = 0;
+    MessageProbe probe([] {
+        return std::find(g_progress.begin(), g_progress.end(), comparingIniFiles) == g_progress.end();
+    });
+    ASSERT_TRUE(probe.made());
     Before();
     WriteFile("C:\\NEWAPP\\a.txt", "alpha");
     After();
     LONG made = IMPRXMakeTemplate('C', kTemplate, kNewFiles, [](LPCSTR text) {
         Progress(text);
-        if (text == comparingFiles) PostMessageA(window, WM_USER, 0, 0);
+        if (text == comparingFiles) MessageProbe::Post();
     });
-    DestroyWindow(window);
     EXPECT_EQ(made, 0);
-    EXPECT_EQ(handled, 1);
-    EXPECT_EQ(handledBeforeIniPass, 1);
+    EXPECT_EQ(probe.handled(), 1);
+    EXPECT_EQ(probe.handledEarly(), 1);  // before the ini pass
 }
 
 TEST_F(MakeTemplateTest, ProgramManagerKeysAreLeftOutOnNT3) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "message_probe.h"
 #include "vpr/com/shell_link_file.h"
 #include "picture/exclusions.h"
 #include "snapshot/engine/picture_text.h"
@@ -169,28 +170,16 @@ TEST_F(TakePictureTest, MessagesAreHandledWhileGroupItemsArePictured) {
     ASSERT_TRUE(vpr::com::WriteShellLinkFile("C:\\WINDOWS\\Start Menu\\Programs\\Tools\\Edit.lnk",
                                              vpr::com::ShellLinkToPath("C:\\APP\\a.txt"), &error))
         << error;
-    static HWND window;
-    static int handledBeforeRegistry, handled;
-    WNDCLASSA windowClass{};
-    windowClass.lpszClassName = "PictureMessageProbe";
-    windowClass.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message != WM_USER) return DefWindowProcA(hwnd, message, wParam, lParam);
-        ++handled;
-        if (GetFileAttributesA((PictureDirectory('C', 0) + "\\registry.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
-            ++handledBeforeRegistry;
-        return 0;
-    };
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, "PictureMessageProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    handled = handledBeforeRegistry = 0;
+    MessageProbe probe([] {
+        return GetFileAttributesA((PictureDirectory('C', 0) + "\\registry.txt").c_str()) == INVALID_FILE_ATTRIBUTES;
+    });
+    ASSERT_TRUE(probe.made());
     progress_ = [](LPCSTR text) {
-        if (std::string(text) == "Looking at icon groups...") PostMessageA(window, WM_USER, 0, 0);
+        if (std::string(text) == "Looking at icon groups...") MessageProbe::Post();
     };
     Take(0);
-    DestroyWindow(window);
-    EXPECT_EQ(handled, 1);
-    EXPECT_EQ(handledBeforeRegistry, 1);
+    EXPECT_EQ(probe.handled(), 1);
+    EXPECT_EQ(probe.handledEarly(), 1);  // before the registry's picture
 }
 
 TEST_F(TakePictureTest, TextFilesKeepTheirRowNumbers) {
