@@ -3,11 +3,10 @@
 // given, or falls back to 0, and touches its file only when the number
 // changed; vprrc puts the number into the last field of a version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,28 +14,17 @@
 #include <vector>
 
 #include "vpr/testing/build_folder.h"
+#include "vpr/testing/child_processes.h"
 #include "vpr/win/resource_format.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ShellRun {
-    int exitCode = -1;
-    std::string out;
-};
-
 // Runs a shell command with both outputs kept; git sees no repository of
 // the environment it runs in.
-ShellRun Shell(const std::string& command) {
-    ShellRun run;
-    FILE* pipe = popen(("env -u GIT_DIR -u GIT_WORK_TREE " + command + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char chunk[256];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) run.out.append(chunk, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+vpr::testing::CommandOutput Shell(const std::string& command) {
+    return vpr::testing::RunShellCommand("env -u GIT_DIR -u GIT_WORK_TREE " + command + " 2>&1");
 }
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -58,7 +46,7 @@ protected:
 
     // The build's script on a tree, writing into `output`: its exit code.
     int TakeNumber(const fs::path& tree, const fs::path& output, const std::string& given = "") {
-        ShellRun run = Shell(std::string(VPR_CMAKE_COMMAND) + " -DSOURCE_DIR=" + Quoted(tree) + " -DOUTPUT=" +
+        vpr::testing::CommandOutput run = Shell(std::string(VPR_CMAKE_COMMAND) + " -DSOURCE_DIR=" + Quoted(tree) + " -DOUTPUT=" +
                         Quoted(output) + " -DNUMBER=" + given + " -P " + VPR_SOURCE_DIR +
                         "/cmake/build_number.cmake");
         return run.exitCode;
@@ -73,10 +61,10 @@ protected:
         return repo;
     }
     void AddCommit(const fs::path& repo) {
-        ShellRun run = Git(repo, "-c user.name=t -c user.email=t@example.org commit -q --allow-empty -m c");
-        EXPECT_EQ(run.exitCode, 0) << run.out;
+        vpr::testing::CommandOutput run = Git(repo, "-c user.name=t -c user.email=t@example.org commit -q --allow-empty -m c");
+        EXPECT_EQ(run.exitCode, 0) << run.text;
     }
-    static ShellRun Git(const fs::path& repo, const std::string& arguments) {
+    static vpr::testing::CommandOutput Git(const fs::path& repo, const std::string& arguments) {
         return Shell("git -C " + Quoted(repo) + " " + arguments);
     }
 
@@ -88,8 +76,8 @@ TEST_F(BuildNumberTest, CountsTheTreesOwnWholeHistoryElseZeroUnlessGiven) {
     const fs::path repo = Repository("repo", 3);
     fs::create_directories(repo / "unpacked");
     fs::create_directories(root_ / "plain");
-    ShellRun clone = Shell("git clone -q --depth 1 file://" + repo.string() + " " + Quoted(root_ / "shallow"));
-    ASSERT_EQ(clone.exitCode, 0) << clone.out;
+    vpr::testing::CommandOutput clone = Shell("git clone -q --depth 1 file://" + repo.string() + " " + Quoted(root_ / "shallow"));
+    ASSERT_EQ(clone.exitCode, 0) << clone.text;
     struct Case {
         const char* name;
         fs::path tree;
@@ -157,8 +145,8 @@ TEST_F(BuildNumberTest, VprrcPutsTheNumberIntoTheLastFieldOfTheVersion) {
         fs::remove(root_ / "number.txt");
         fs::remove(container);
         if (c.file) std::ofstream(root_ / "number.txt") << c.file;
-        ShellRun run = Shell(vprrc + c.versionOption);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        vpr::testing::CommandOutput run = Shell(vprrc + c.versionOption);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.text;
         if (c.exitCode != 0) {
             EXPECT_FALSE(fs::exists(container));
             continue;
