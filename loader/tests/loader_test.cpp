@@ -2,10 +2,10 @@
 // what the target holds, a file in use and the restart that replaces it.
 #include "loader_fixture.h"
 
-#include <cstdlib>
 #include <set>
 
 #include "uninstall.h"
+#include "vpr/testing/child_processes.h"
 #include "vpr/shellhost/shell_host.h"
 #include "vpr/win/path.h"
 #include "vpr/win/restart.h"
@@ -363,8 +363,9 @@ TEST(LoaderTest, ANewerBuildReplacesBothModulesAndTheSameBuildIsCurrent) {
         std::array<uint16_t, 4> lower = VersionsOf(copy).first;
         if (lower[3] > 0) --lower[3];
         else lower = {lower[0], lower[1], static_cast<uint16_t>(lower[2] - 1), 65535};
-        const std::string stamp = bin + "/vprrc stamp '" + copy + "' " + vpr::win::VersionText(lower);
-        ASSERT_EQ(std::system(stamp.c_str()), 0) << stamp;
+        const auto stamp =
+            vpr::testing::RunShellCommand(bin + "/vprrc stamp '" + copy + "' " + vpr::win::VersionText(lower) + " 2>&1");
+        ASSERT_EQ(stamp.exitCode, 0) << stamp.text;
     }
     ASSERT_EQ(f.RunLoader("/s").result, 1);
     EXPECT_EQ(StatusSummary(),
