@@ -16,6 +16,7 @@
 #include "vpr/locale/locale.h"
 #include "vpr/machine/machine.h"
 #include "vpr/win/path.h"
+#include "vpr/win/registry.h"
 #include "windows.h"
 
 namespace {
@@ -47,16 +48,19 @@ int FailTree(const std::string& tree, int status) {
 
 // ---- where the library lives ------------------------------------------
 
-std::string LibraryPath() {
+// Where the library lies; empty when the machine says nowhere, with the
+// reason in `error` when the registry that says it cannot be read.
+std::string LibraryPath(std::string* error = nullptr) {
     auto machine = vpr::machine::CurrentMachine();
     if (!machine) return "";
     if (machine->platform == vpr::machine::Platform::NT4) return machine->SystemDirectory() + "\\KmApp32.dll";
     char folder[MAX_PATH] = {};
     LONG size = sizeof folder;
-    if (RegQueryValueA(HKEY_LOCAL_MACHINE, "Network\\Veltrix\\System Config\\Install\\Target Path", folder, &size) !=
-            ERROR_SUCCESS ||
-        !folder[0])
-        return "";
+    LONG result = RegQueryValueA(HKEY_LOCAL_MACHINE, "Network\\Veltrix\\System Config\\Install\\Target Path",
+                                 folder, &size);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && error)
+        *error = "the launcher library cannot be found: " + vpr::win::RegistryErrorText(result);
+    if (result != ERROR_SUCCESS || !folder[0]) return "";
     return std::string(folder) + "\\KmApp32.dll";
 }
 
@@ -84,7 +88,8 @@ struct Library {
 #undef VPR_MEMBER
 
     bool Bind(std::string* error) {
-        std::string path = LibraryPath();
+        std::string path = LibraryPath(error);
+        if (!error->empty()) return false;
         module = path.empty() ? nullptr : LoadLibraryA(path.c_str());
         if (!module) {
             std::string reason = path.empty() ? "" : vpr::win::ModuleLoadFailure();
@@ -251,7 +256,9 @@ KmappApplication* FindRecord(KmappFolder* folders, const std::string& applicatio
 // ---- commands -------------------------------------------------------------
 
 int Install() {
-    std::string path = LibraryPath();
+    std::string error;
+    std::string path = LibraryPath(&error);
+    if (!error.empty()) return Fail(error);
     if (path.empty()) return Fail("the machine says nowhere where the launcher library goes");
     // The build folder lies outside the machine: its Windows name is on Z:.
     std::string built = vpr::win::WindowsPathFromHost(

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "workstation_fixture.h"
 #include "vpr/testing/build_folder.h"
 #include "vpr/testing/kill_sweep.h"
+#include "vpr/win/sqlite_database.h"
 
 namespace vpr::launcher {
 namespace {
@@ -69,6 +72,44 @@ TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
         << output;
     EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << output;  // the loader names the file
     EXPECT_EQ(output.find("not installed"), std::string::npos) << output;
+}
+
+// A tree whose store cannot be read is named, in the directory's words,
+// never taken for a user without applications or for an unknown user.
+TEST_F(VprlaunchTest, AStoreThatCannotBeReadIsNamed) {
+    std::string output;
+    ASSERT_EQ(Launch("install", &output), 0) << output;
+    // Everything in the file itself, none of it in the write-ahead log.
+    ASSERT_EQ(tree.store().database().Exec("PRAGMA wal_checkpoint(TRUNCATE)"), win::StoreFault::kNone);
+    const std::string path = tree.path();
+    const std::string aside = path + ".aside";
+    std::filesystem::copy_file(path, aside);
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::string words;
+    } cases[] = {
+        {"bytes flipped",
+         [&] {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.write("NOT A TREE STORE", 16);
+         },
+         "TEST_TREE: the store file is damaged or not a tree store (-621)"},
+        {"missing", [&] { std::filesystem::remove(path); },
+         "TEST_TREE: the store file is missing or cannot be opened (-620)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        EXPECT_EQ(Launch("folders", &output), 1);
+        EXPECT_NE(output.find("vprlaunch: " + c.words + "\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("no applications"), std::string::npos) << output;
+        EXPECT_EQ(Launch("login jdoe.sales.acme", &output), 1);
+        EXPECT_EQ(output, "vprlaunch: " + c.words + "\n");
+        std::filesystem::copy_file(aside, path, std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_EQ(Launch("folders", &output), 0) << output;
+    EXPECT_NE(output.find("Editor.acme"), std::string::npos) << output;
 }
 
 // A launch that distributes a file over an older one, killed before each
