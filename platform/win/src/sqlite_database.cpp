@@ -237,6 +237,9 @@ StoreFault SqliteDatabase::Open(bool create, const std::function<StoreFault()>& 
     if (fault == StoreFault::kNone && !readOnly_) fault = Exec("PRAGMA journal_mode=WAL");
     if (fault == StoreFault::kNone && !readOnly_) fault = Exec("PRAGMA synchronous=NORMAL");
     if (fault == StoreFault::kNone) fault = Exec("PRAGMA mmap_size=268435456");
+    // Read through the map, a page whose cells point outside it would read as
+    // holding nothing (a damaged index giving no rows); checked, it is damaged.
+    if (fault == StoreFault::kNone) fault = Exec("PRAGMA cell_size_check=ON");
     if (fault != StoreFault::kNone) Close();
     return fault;
 }

@@ -1,6 +1,7 @@
 // vprlaunch as a person runs it: the library installed where the shell finds
 // it, the user's folders, a launch and a refusal.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,11 @@
 namespace vpr::launcher {
 namespace {
 
-// Runs vprlaunch with the arguments; its exit code and what it printed.
-int Launch(const std::string& arguments, std::string* output) {
-    std::string command = vpr::testing::BuildBinFolder() + "/vprlaunch " + arguments + " 2>&1";
+// Runs vprlaunch with the arguments (or, with `prefix`, the whole command
+// line after it); its exit code and what it printed.
+int Launch(const std::string& arguments, std::string* output, const std::string& prefix = "") {
+    std::string command =
+        (prefix.empty() ? vpr::testing::BuildBinFolder() + "/vprlaunch " + arguments : prefix + arguments) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;
     output->clear();
@@ -110,6 +113,39 @@ TEST_F(VprlaunchTest, AStoreThatCannotBeReadIsNamed) {
     }
     ASSERT_EQ(Launch("folders", &output), 0) << output;
     EXPECT_NE(output.find("Editor.acme"), std::string::npos) << output;
+}
+
+// On a full disk (VPR_DISK_FULL: no byte left beneath a folder) the launcher
+// says so, whether the registry that tells where the library lies (Windows 95
+// keeps it there) or the tree's store cannot grow. The machine and the tree
+// are made by the programs, so that no connection of this process keeps
+// their files ready to be read.
+TEST(VprlaunchDiskTest, AFullDiskIsNamed) {
+    auto folder = std::filesystem::temp_directory_path() / ("vprlaunch-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "trees");
+    const std::string machine = (folder / "machine").string(), store = (folder / "trees" / "acme.tree").string();
+    const std::string bin = vpr::testing::BuildBinFolder() + "/";
+    const std::string env = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" VPR_MACHINE='" + machine + "' ";
+    auto run = [&](const std::string& command, std::string* output) {
+        return Launch(command, output, env);
+    };
+    std::string output;
+    for (const std::string& step :
+         {bin + "vprmachine create '" + machine + "' --platform 95 --user jdoe", bin + "vprdir create '" + store +
+          "' ACME admin.acme", bin + "vprdir add '" + store + "' acme Organization",
+          bin + "vprdir add '" + store + "' jdoe.acme User", bin + "vprmachine set tree.ACME.store '" + store + "'",
+          bin + "vprlaunch install", bin + "vprlaunch login jdoe.acme", bin + "vprlaunch folders"})
+        ASSERT_EQ(run(step, &output), 0) << step << ": " << output;
+    EXPECT_EQ(run("VPR_DISK_FULL='" + machine + "' " + bin + "vprlaunch folders", &output), 1);
+    EXPECT_EQ(output, "vprlaunch: the launcher library cannot be found: the registry file " + machine +
+                          "/registry.db cannot grow: the disk is full\n");
+    for (const char* command : {"folders", "login jdoe.acme"}) {
+        EXPECT_EQ(run("VPR_DISK_FULL='" + (folder / "trees").string() + "' " + bin + "vprlaunch " + command, &output), 1);
+        EXPECT_NE(output.find("vprlaunch: ACME: the store cannot grow: the disk is full (-623)\n"), std::string::npos)
+            << command << ": " << output;
+    }
+    ASSERT_EQ(run(bin + "vprlaunch folders", &output), 0) << output;
+    std::filesystem::remove_all(folder);
 }
 
 // A launch that distributes a file over an older one, killed before each
