@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kRequestSize = 0x4000;
 constexpr size_t kReplySize = 0x4000;
 
+thread_local int t_lastStatus = DIR_SUCCESS;
+
 struct BufferDeleter {
     void operator()(DirBuffer* buffer) const { DirFreeBuffer(buffer); }
 };
@@ -108,10 +110,6 @@ int ReadKnownAttributes(DIR_CONTEXT context, const std::string& object, const st
     return Search(context, object, names.empty(), request.get(), &reply, out);
 }
 
-}  // namespace
-
-namespace {
-thread_local int t_lastStatus = DIR_SUCCESS;
 }  // namespace
 
 void SetLastStatus(int status) { t_lastStatus = status; }
