@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -52,7 +51,6 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
         if (fits < growth) {
             int written = amount - static_cast<int>(growth - fits);
             if (written > 0) RealMethods(file)->xWrite(Real(file), buffer, written, offset);
-            errno = ENOSPC;
             return SQLITE_FULL;
         }
     }
@@ -79,7 +77,6 @@ int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void vola
         uint64_t end = static_cast<uint64_t>(region + 1) * static_cast<uint64_t>(regionSize);
         if (end > size && f->space->Take(end - size) < end - size) {
             *out = nullptr;
-            errno = ENOSPC;
             return SQLITE_IOERR_SHMSIZE;
         }
     }
