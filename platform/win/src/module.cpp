@@ -387,8 +387,9 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     }
     if (!loaded) {
         vpr::win::ModuleImage image = vpr::win::ReadModuleImage(path);
-        if (image.cutShort) {
-            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": the file is cut short: it ends inside its segments");
+        // Refused here: the host's loader would fault on it instead of failing.
+        if (!image.damage.empty()) {
+            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": " + image.damage);
             return nullptr;
         }
         // Outside the table's lock: the libraries' constructors may ask it.
