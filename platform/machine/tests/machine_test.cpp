@@ -293,8 +293,11 @@ TEST_F(MachineTest, DefaultSettingsSaveOnlyTheEarlierFormatsKeys) {
         std::istringstream in(ReadAll(fs::path(root) / "machine.ini"));
         std::string section;
         for (std::string line; std::getline(in, line);) {
-            if (line.size() > 1 && line.front() == '[') section = line.substr(1, line.find(']') - 1);
-            else if (size_t eq = line.find('='); eq != std::string::npos) found.insert(section + "." + line.substr(0, eq));
+            size_t eq = line.find('=');
+            if (line.size() > 1 && line.front() == '[')
+                section = line.substr(1, line.find(']') - 1);
+            else if (eq != std::string::npos)
+                found.insert(section + "." + line.substr(0, eq));
         }
         return found;
     };

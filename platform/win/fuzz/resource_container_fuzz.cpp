@@ -82,7 +82,7 @@ void DecodeAll(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeAll(data, size);
     std::vector<uint8_t> carried;
-    DWORD error = ERROR_SUCCESS;
+    DWORD error = 0;  // why the file could not be read: not asked
     if (ReadModuleContainer(vpr::fuzz::WriteInputFile(data, size), &carried, &error)) {
         if (carried.size() > size) Fail("a container longer than the file it came from");
         DecodeAll(carried.data(), carried.size());

@@ -73,8 +73,8 @@ private:
     const uint8_t* data_;
 };
 
-// Checks a module against what the dynamic loader reads of it, in the order
-// it reads it; each check leaves what is wrong in `damage`.
+// Checks a module against what the dynamic loader reads of it; the first
+// check that fails leaves what is wrong in `damage_`.
 class ImageCheck {
 public:
     ImageCheck(const ModuleBytes& file, std::vector<Elf64_Phdr> segments)
@@ -82,8 +82,8 @@ public:
 
     ModuleImage Run() {
         ModuleImage image;
-        if (!SegmentsInFile() || !HeadersInSegments() || !ReadDynamic() || !TablesInSegments() || !Names(&image.needed) ||
-            !VersionNeeds() || !VersionDefinitions())
+        if (!SegmentsInFile() || !HeadersInSegments() || !ReadDynamic() || !TablesInSegments() ||
+            !Names(&image.needed) || !VersionNeeds() || !VersionDefinitions())
             image = {damage_, {}};
         return image;
     }
@@ -116,11 +116,11 @@ private:
     }
 
     // The loader reads the program headers, the thread-local data's first
-    // image and the property notes where they are loaded.
+    // image (when it has one) and the property notes where they are loaded.
     bool HeadersInSegments() {
         for (const Elf64_Phdr& p : segments_) {
             bool in = p.p_type == PT_PHDR    ? InSegment(p.p_vaddr, segments_.size() * sizeof(Elf64_Phdr), true)
-                      : p.p_type == PT_TLS   ? InSegment(p.p_vaddr, p.p_filesz, true)
+                      : p.p_type == PT_TLS   ? p.p_filesz == 0 || InSegment(p.p_vaddr, p.p_filesz, true)
                       : p.p_type == PT_GNU_PROPERTY ? InSegment(p.p_vaddr, p.p_memsz, false)
                                                     : true;
             if (!in) return Damaged("a part its program headers name lies outside its loaded segments");
@@ -140,7 +140,8 @@ private:
             dynamic_.resize(p.p_filesz / sizeof(Elf64_Dyn));
             if (!file_.Read(offset, dynamic_.size() * sizeof(Elf64_Dyn), dynamic_.data()))
                 return Damaged("its dynamic table cannot be read");
-            auto end = std::find_if(dynamic_.begin(), dynamic_.end(), [](const Elf64_Dyn& d) { return d.d_tag == DT_NULL; });
+            auto end = std::find_if(dynamic_.begin(), dynamic_.end(),
+                                    [](const Elf64_Dyn& d) { return d.d_tag == DT_NULL; });
             if (end == dynamic_.end()) return Damaged("its dynamic table has no end");
             dynamic_.erase(end, dynamic_.end());
         }
