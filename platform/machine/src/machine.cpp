@@ -405,7 +405,9 @@ bool Machine::Save(std::string* error) const {
     set("Machine", "ComputerName", computerName);
     set("Machine", "UserName", userName);
     set("Machine", "SafeMode", safeMode ? "1" : "0");
-    set("Machine", "HostDriveWritable", hostDriveWritable ? "1" : "0");
+    // Written only when set: the tools of earlier releases refuse a key they
+    // do not know, and a machine left as made must stay theirs too.
+    if (hostDriveWritable) set("Machine", "HostDriveWritable", "1");
     set("Machine", "WindowsDirectory", windowsDirectory);
     set("Drives", "Z", "/");
     for (const auto& [letter, folder] : drives)

@@ -12,6 +12,7 @@
 
 #include "workstation_fixture.h"
 #include "vpr/testing/build_folder.h"
+#include "vpr/testing/damaged_module.h"
 #include "vpr/testing/kill_sweep.h"
 #include "vpr/win/sqlite_database.h"
 
@@ -63,18 +64,29 @@ TEST_F(VprlaunchTest, APersonSeesWhatWasGrantedRunsItAndIsRefusedTheRest) {
 }
 
 // An installed library that cannot be loaded is told apart from a missing
-// one, with the dynamic loader's reason.
+// one, with the reason: one cut short, and one damaged where the host's
+// loader would fault, in each way the test kit damages a module.
 TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
     std::string output;
     ASSERT_EQ(Launch("install", &output), 0) << output;
     const std::string installed = "C:\\WINDOWS\\SYSTEM32\\KmApp32.dll";
     std::string host = machine->HostPath(installed);
+    std::string good = host + ".good";
+    std::filesystem::copy_file(host, good);
+    auto expectRefused = [&](const std::string& what) {
+        EXPECT_EQ(Launch("folders", &output), 1) << what;  // an exit, no signal
+        EXPECT_EQ(output.rfind("vprlaunch: the launcher library at " + installed + " cannot be loaded: ", 0), 0u)
+            << what << ": " << output;
+        EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << what << ": " << output;  // names the file
+        EXPECT_EQ(output.find("not installed"), std::string::npos) << what << ": " << output;
+    };
     std::filesystem::resize_file(host, 100);  // cut short inside its headers
-    EXPECT_EQ(Launch("folders", &output), 1);
-    EXPECT_EQ(output.rfind("vprlaunch: the launcher library at " + installed + " cannot be loaded: ", 0), 0u)
-        << output;
-    EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << output;  // the loader names the file
-    EXPECT_EQ(output.find("not installed"), std::string::npos) << output;
+    expectRefused("cut short");
+    for (vpr::testing::ModuleDamage damage : vpr::testing::kModuleDamages) {
+        std::string error;
+        ASSERT_TRUE(vpr::testing::WriteDamagedModule(good, host, damage, &error)) << error;
+        expectRefused("damage " + std::to_string(static_cast<int>(damage)));
+    }
 }
 
 // A tree whose store cannot be read is named, in the directory's words,
