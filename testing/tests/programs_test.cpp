@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,9 +21,10 @@ struct ProgramRun {
 };
 
 // Runs a program of the build in `folder` without a machine, its standard
-// error dropped.
-ProgramRun RunProgram(const fs::path& folder, const std::string& arguments) {
-    std::string command = "cd '" + folder.string() + "' && env -u VPR_MACHINE " + arguments + " 2>/dev/null";
+// error dropped unless asked for (then mixed into `out`).
+ProgramRun RunProgram(const fs::path& folder, const std::string& arguments, bool withErrors = false) {
+    std::string command = "cd '" + folder.string() + "' && env -u VPR_MACHINE " + arguments +
+                          (withErrors ? " 2>&1" : " 2>/dev/null");
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -38,7 +40,7 @@ TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
     fs::create_directories(folder);
     const std::string bin = vpr::testing::BuildBinFolder();
     for (const char* program : {"kmadmin", "vprdir", "vprmachine", "qmtsample", "qmtdump", "vprlaunch", "imprxcmd", "imprxe32",
-                                "launchsample", "vprrc", "VprExpLd.exe"}) {
+                                "launchsample", "vprrc", "VprExpLd.exe", "fake_setup"}) {
         for (const char* option : {"--help", "-h"}) {
             ProgramRun run = RunProgram(folder, bin + "/" + program + " " + option);
             EXPECT_EQ(run.exitCode, 0) << program << " " << option;
@@ -46,10 +48,46 @@ TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
             EXPECT_TRUE(fs::is_empty(folder)) << program << " " << option << " left a file";
         }
     }
-    // The host cannot start without a machine.
-    ProgramRun run = RunProgram(folder, "echo 'echo hi' | " + bin + "/kmadmin");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
+    fs::remove_all(folder);
+}
+
+// A program that works on a machine, started without one (or with a folder
+// that is no machine), says so in one line and exits with 2 before doing
+// anything: no output of its own, no file in the working folder, no wait.
+TEST(ProgramsTest, EveryMachineProgramRefusesToStartWithoutAMachine) {
+    fs::path folder = fs::temp_directory_path() / ("vpr-nomachine-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "notamachine");
+    const std::string bin = vpr::testing::BuildBinFolder();
+    struct Case {
+        const char* program;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"VprExpLd.exe", ""}, {"VprExpLd.exe", "/s"},  {"imprxe32", ""},          {"formsample", ""},
+        {"imprxcmd", "before"}, {"fake_setup", ""},     {"fake_setup", "prepare"}, {"EXPLORER.EXE", ""},
+        {"vprlaunch", "folders"}, {"kmadmin", ""},
+    };
+    const std::string machines[] = {"", "VPR_MACHINE=" + (folder / "notamachine").string()};
+    for (const Case& c : cases) {
+        for (const std::string& machine : machines) {
+            // A program that would wait for ever is stopped, and fails the case.
+            ProgramRun run = RunProgram(folder / "work",
+                                        machine + " timeout 60 " + bin + "/" + c.program + " " + c.arguments +
+                                            " </dev/null",
+                                        true);
+            std::string what = std::string(c.program) + " " + c.arguments + " (" + machine + ")";
+            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.out;
+            EXPECT_EQ(run.out.rfind(std::string(c.program) +
+                                        ": VPR_MACHINE must name a machine made by vprmachine create (",
+                                    0),
+                      0u)
+                << what << ": " << run.out;
+            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << what << ": " << run.out;
+            EXPECT_TRUE(fs::is_empty(folder / "work")) << what << " left a file";
+            EXPECT_TRUE(fs::is_empty(folder / "notamachine")) << what << " wrote into the folder";
+        }
+    }
     fs::remove_all(folder);
 }
 
