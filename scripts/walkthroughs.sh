@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Follows the README's walk-throughs as a person would: every indented code
-# block from the section "Installing the administration module" on, in the
+# block from the section "Printing a template" on, in the
 # README's order, against the release tree (build/release). Each section runs
 # in a fresh shell of its own (no VPR_MACHINE, no variable of an earlier
 # section, no LD_LIBRARY_PATH), so that a section's first block must set what
@@ -54,7 +54,7 @@ extract() {
             if (kind == "expect") close(expectfile)
             kind = ""
         }
-        /^## Installing the administration module/ { started = 1 }
+        /^## Printing a template/ { started = 1 }
         /^#/ {
             close_block()
             title = $0; sub(/^#+ */, "", title); gsub(/[^A-Za-z0-9 .,:()-]/, "", title)
@@ -145,6 +145,7 @@ compare() {
         END {
             while ((getline line < expected) > 0) { sub(/[ \t]+$/, "", line); want[++n] = line }
             while (n > 0 && want[n] == "") --n
+            while (m > 0 && got[m] == "") --m
             # ok[i, j]: the README lines from i on match the printed lines from j on.
             for (j = m + 1; j >= 1; --j) ok[n + 1, j] = (j == m + 1)
             for (i = n; i >= 1; --i) {
@@ -222,6 +223,7 @@ for script in "$walk"/*.sh; do
         cat "$script"
     } >"$script.run"
     if ! timeout 1200 env -u VPR_MACHINE -u LD_LIBRARY_PATH bash "$script.run" 3>&1 </dev/null; then
+        echo "FAILED in \"$name\""
         give_up
     fi
     # The expected blocks of the code blocks this section ran.
