@@ -25,7 +25,8 @@
 #
 # The first command that fails, or the first block whose output differs,
 # stops the run and names its section; everything the blocks print goes to
-# walkthroughs.log in the scratch folder.
+# walkthroughs.log in the scratch folder. A file the blocks leave in the
+# checkout's stand-in (a person's checkout) fails the run too.
 #
 #   scripts/walkthroughs.sh [--no-build] [--keep] [--list]
 set -euo pipefail
@@ -238,4 +239,10 @@ for script in "$walk"/*.sh; do
     done
 done
 write_log
+# What a person types from the checkout must leave nothing in it.
+left="$(ls -A "$scratch" | grep -vxE 'scripts|shellext|platform|build|tmp|walk|walkthroughs.log' || true)"
+if [ -n "$left" ]; then
+    echo "walkthroughs: the walk-throughs left files in the checkout's folder: $(echo $left)" >&2
+    exit 1
+fi
 echo "walkthroughs: every walk-through of the README ran, and $checked outputs were as the README shows them"
