@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Follows the README's walk-throughs as a person would: every indented code
-# block from the section "Printing a template" on, in the
-# README's order, against the release tree (build/release). Each section runs
+# block from the section "Printing a template" on, in the README's order,
+# against the release tree (the checkout's build/release, which the blocks
+# name as $PWD/build/release/bin). Each section runs
 # in a fresh shell of its own (no VPR_MACHINE, no variable of an earlier
 # section, no LD_LIBRARY_PATH), so that a section's first block must set what
 # it uses. The shells run in a scratch folder that sees the checkout's
@@ -17,8 +18,8 @@
 #   - a line "..." stands for any number of lines (none too);
 #   - "..." within a line stands for any text there, for what varies from run
 #     to run (a process id, a time, a date);
-#   - trailing blanks do not count, and backspaces and carriage returns are
-#     taken as a terminal shows them.
+#   - trailing blanks and blank last lines do not count, and backspaces and
+#     carriage returns are taken as a terminal shows them.
 # Before the comparison the scratch folder's paths in what was printed are
 # turned back into the README's (/tmp/..., Z:\tmp\...); a path of the
 # checkout itself reads "...".
