@@ -1,38 +1,24 @@
 // Every program a person runs answers --help and -h with its usage on
 // standard output and exit 0, doing nothing else (no file named "--help").
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "vpr/testing/build_folder.h"
+#include "vpr/testing/child_processes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-};
-
 // Runs a program of the build in `folder` without a machine, its standard
-// error dropped unless asked for (then mixed into `out`).
-ProgramRun RunProgram(const fs::path& folder, const std::string& arguments, bool withErrors = false) {
-    std::string command = "cd '" + folder.string() + "' && env -u VPR_MACHINE " + arguments +
-                          (withErrors ? " 2>&1" : " 2>/dev/null");
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char chunk[256];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) run.out.append(chunk, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// error dropped unless asked for (then mixed into `text`).
+vpr::testing::CommandOutput RunProgram(const fs::path& folder, const std::string& arguments, bool withErrors = false) {
+    return vpr::testing::RunShellCommand("cd '" + folder.string() + "' && env -u VPR_MACHINE " + arguments +
+                                         (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
@@ -42,9 +28,9 @@ TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
     for (const char* program : {"kmadmin", "vprdir", "vprmachine", "qmtsample", "qmtdump", "vprlaunch", "imprxcmd", "imprxe32",
                                 "launchsample", "vprrc", "VprExpLd.exe", "fake_setup"}) {
         for (const char* option : {"--help", "-h"}) {
-            ProgramRun run = RunProgram(folder, bin + "/" + program + " " + option);
+            vpr::testing::CommandOutput run = RunProgram(folder, bin + "/" + program + " " + option);
             EXPECT_EQ(run.exitCode, 0) << program << " " << option;
-            EXPECT_NE(run.out.find("sage"), std::string::npos) << program << " " << option << ": " << run.out;
+            EXPECT_NE(run.text.find("sage"), std::string::npos) << program << " " << option << ": " << run.text;
             EXPECT_TRUE(fs::is_empty(folder)) << program << " " << option << " left a file";
         }
     }
@@ -72,18 +58,17 @@ TEST(ProgramsTest, EveryMachineProgramRefusesToStartWithoutAMachine) {
     for (const Case& c : cases) {
         for (const std::string& machine : machines) {
             // A program that would wait for ever is stopped, and fails the case.
-            ProgramRun run = RunProgram(folder / "work",
-                                        machine + " timeout 60 " + bin + "/" + c.program + " " + c.arguments +
-                                            " </dev/null",
-                                        true);
+            vpr::testing::CommandOutput run = RunProgram(
+                folder / "work", machine + " timeout 60 " + bin + "/" + c.program + " " + c.arguments + " </dev/null",
+                true);
             std::string what = std::string(c.program) + " " + c.arguments + " (" + machine + ")";
-            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.out;
-            EXPECT_EQ(run.out.rfind(std::string(c.program) +
-                                        ": VPR_MACHINE must name a machine made by vprmachine create (",
-                                    0),
+            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.text;
+            EXPECT_EQ(run.text.rfind(std::string(c.program) +
+                                         ": VPR_MACHINE must name a machine made by vprmachine create (",
+                                     0),
                       0u)
-                << what << ": " << run.out;
-            EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << what << ": " << run.out;
+                << what << ": " << run.text;
+            EXPECT_EQ(std::count(run.text.begin(), run.text.end(), '\n'), 1) << what << ": " << run.text;
             EXPECT_TRUE(fs::is_empty(folder / "work")) << what << " left a file";
             EXPECT_TRUE(fs::is_empty(folder / "notamachine")) << what << " wrote into the folder";
         }
