@@ -34,7 +34,7 @@ const char kUsage[] =
     "  verify APP [TEXT]          distributes it again, then starts it\n"
     "  monitor                    notices programs that ended and releases their drives\n"
     "  log                        the launcher's log\n"
-    "Exit code: 0 done, 1 the command failed, 2 bad usage.\n";
+    "Exit code: 0 done, 1 the command failed, 2 bad usage or no machine.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vprlaunch: %s\n", message.c_str());
@@ -445,8 +445,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (!vpr::machine::CurrentMachine())
-        return Fail("no machine: set VPR_MACHINE (" + vpr::machine::CurrentMachineError() + ")");
+    if (!vpr::machine::RequireMachine("vprlaunch", stderr)) return 2;
     if (command == "install") return rest.empty() ? Install() : Usage();
 
     bool known = command == "login" || command == "logout" || command == "config" || command == "folders" ||

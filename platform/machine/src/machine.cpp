@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -492,6 +493,14 @@ bool MachineExpected() {
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
     return s.expected;
+}
+
+bool RequireMachine(const char* program, std::FILE* err) {
+    if (CurrentMachine()) return true;
+    std::string why = CurrentMachineError();
+    std::fprintf(err, "%s: VPR_MACHINE must name a machine made by vprmachine create (%s)\n", program,
+                 why.empty() ? "it is not set" : why.c_str());
+    return false;
 }
 
 bool UseMachine(const std::string& root, std::string* error) {
