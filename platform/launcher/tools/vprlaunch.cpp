@@ -71,7 +71,6 @@ std::string LibraryPath(std::string* error = nullptr) {
     X(AllocContextHandle, KMAPPAllocContextHandle)                 \
     X(FreeContextHandle, KMAPPFreeContextHandle)                   \
     X(GetFoldersEx, KMAPPGetFoldersEx)                             \
-    X(GetLastStatus, KMAPPGetLastStatus)                           \
     X(FreeGetFoldersEx, KMAPPFreeGetFoldersEx)                     \
     X(ProcessApplication, KMAPPProcessApplication)                 \
     X(MonitorApplications, KMAPPMonitorApplications)               \
@@ -86,6 +85,11 @@ struct Library {
 #define VPR_MEMBER(member, name) decltype(&name) member = nullptr;
     VPR_LAUNCH_ENTRIES(VPR_MEMBER)
 #undef VPR_MEMBER
+    // Bound when there: a library of an earlier release lacks it, and then
+    // an empty answer is taken as it always was, as nothing granted.
+    decltype(&KMAPPGetLastStatus) getLastStatus = nullptr;
+
+    LONG GetLastStatus() const { return getLastStatus ? getLastStatus() : 0; }
 
     bool Bind(std::string* error) {
         std::string path = LibraryPath(error);
@@ -108,6 +112,7 @@ struct Library {
     }
         VPR_LAUNCH_ENTRIES(VPR_BIND)
 #undef VPR_BIND
+        getLastStatus = reinterpret_cast<decltype(getLastStatus)>(GetProcAddress(module, "KMAPPGetLastStatus"));
         return true;
     }
 };
