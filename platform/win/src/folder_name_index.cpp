@@ -17,10 +17,14 @@ namespace vpr::win {
 
 namespace {
 
-// A kept folder: names made, removed or renamed in it, or itself renamed or removed.
+// A kept folder: names made, removed or renamed in it, or itself renamed or
+// removed.
 constexpr uint32_t kNamesMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF;
-// A folder above it: renamed or removed, so the path leads elsewhere.
-constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF;
+// A folder above it: renamed or removed, so the path leads elsewhere; and
+// its names removed or renamed, since a folder that is removed or replaced
+// while something holds it (a current folder in it, a file in it open)
+// reports nothing itself until the last holder lets go.
+constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
@@ -209,9 +213,17 @@ void FolderNameIndex::Take(const ::inotify_event& event) {
         ForgetBelow(std::string(path->second));
         return;
     }
-    auto folder = folders_.find(path->second);
-    if (folder == folders_.end() || event.len == 0) return;
+    if (event.len == 0) return;
     std::string name = event.name;
+    std::string at = path->second;
+    if (event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) {
+        // A folder on the way to kept ones went or was replaced: what is
+        // kept below that name answered for the old one.
+        std::string child = at == "/" ? "/" + name : at + "/" + name;
+        if (watched_.contains(child)) ForgetBelow(child);
+    }
+    auto folder = folders_.find(at);
+    if (folder == folders_.end()) return;
     std::string folded = vpr::machine::FoldNoCase(name, codePage_);
     auto& names = folder->second[folded];
     if (event.mask & (IN_CREATE | IN_MOVED_TO)) {

@@ -77,6 +77,52 @@ bool MayListHostPath(const std::string& hostPath);
 bool ResolvePathToChange(const char* name, ResolvedPath* resolved);
 bool ResolveHostPathToChange(const char* name, std::string* hostPath);
 
+// A place about to be created, written, renamed or deleted, held as a
+// descriptor of the folder it lies in and its name there, so that the change
+// goes through that descriptor (openat, renameat, unlinkat) and lands where
+// the drive check walked, whatever another process swaps on the way
+// meanwhile. The walk starts at the descriptor of the place's drive (or
+// share, or the machine's own folder) and takes one component at a time
+// without following links (one openat2 for a stretch without them); a link
+// on the way, or the place itself when `followLast`, is followed only when
+// where it leads lies in that folder, and refused (ERROR_ACCESS_DENIED)
+// otherwise. Z: is refused unless the machine makes it writable; there, and
+// without a machine, the folder is opened by its path as it stands.
+class PlaceToChange {
+public:
+    PlaceToChange() = default;
+    ~PlaceToChange();
+    PlaceToChange(const PlaceToChange&) = delete;
+    PlaceToChange& operator=(const PlaceToChange&) = delete;
+
+    // A name as ResolvePath reads it; false with the last error set.
+    bool Open(const char* name, bool followLast = true);
+    // A host path already resolved.
+    bool OpenHost(const std::string& hostPath, bool followLast = true);
+
+    int folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    // The host path of the place (after the links followed): for messages
+    // and for what is kept by path beside the file (attributes, faults).
+    const std::string& host() const { return host_; }
+
+    // openat in the folder, never following a link the walk did not check;
+    // -1 with errno set.
+    int OpenFile(int flags, unsigned mode = 0666) const;
+    // fstatat of the place itself (a link is not followed); false with errno.
+    bool Stat(struct stat* st) const;
+    // Another name in the same folder (the case given to a rename).
+    void Rename(std::string name);
+
+private:
+    void Close();
+
+    int folder_ = -1;
+    bool checked_ = false;  // links were checked: none is followed from here
+    std::string name_;
+    std::string host_;
+};
+
 // The Windows error for a failed host call on a resolved path: a missing
 // name in a missing folder is ERROR_PATH_NOT_FOUND, as on Windows.
 DWORD PathError(int err, const std::string& hostPath);
