@@ -575,37 +575,12 @@ bool StaysOnItsDrive(const std::string& host, const std::string& driveFolder) {
     return IsUnder(real, RealPlace(driveFolder));
 }
 
-// `noLinks`: no link below the drive's folder, so the place stays on it.
-bool MayChange(const std::string& hostPath, bool noLinks) {
-    auto machine = CurrentMachine();
-    if (!machine) return true;
-    std::string host = NormalHostPath(hostPath);
-    std::string folder = MachineFolderOf(host);
-    if (folder == "/" && !machine->hostDriveWritable) return Refused();
-    return noLinks || StaysOnItsDrive(host, folder) || Refused();
-}
-
 }  // namespace
-
-bool MayChangeHostPath(const std::string& hostPath) { return MayChange(hostPath, false); }
-
-bool MayChangeResolvedPath(const ResolvedPath& path) { return MayChange(path.host, path.noLinks); }
 
 bool MayListHostPath(const std::string& hostPath) {
     if (!CurrentMachine()) return true;
     std::string host = NormalHostPath(hostPath);
     return StaysOnItsDrive(host, MachineFolderOf(host)) || Refused();
-}
-
-bool ResolvePathToChange(const char* name, ResolvedPath* resolved) {
-    return ResolvePath(name, resolved) && MayChangeResolvedPath(*resolved);
-}
-
-bool ResolveHostPathToChange(const char* name, std::string* hostPath) {
-    ResolvedPath resolved;
-    if (!ResolvePathToChange(name, &resolved)) return false;
-    *hostPath = std::move(resolved.host);
-    return true;
 }
 
 // ---- A place about to be changed, held by its folder's descriptor ------

@@ -61,21 +61,11 @@ bool ResolveHostPath(const char* name, std::string* hostPath);
 // asked of the host. False with errno set when there is no such place.
 bool StatResolvedPath(const ResolvedPath& path, struct stat* st);
 
-// What the machine lets a program do with a resolved place, each false with
-// ERROR_ACCESS_DENIED when it refuses (always true without a machine):
-// creating, writing, renaming or deleting is refused on Z: (the host's "/"
-// outside the machine's folder) while the machine keeps it read-only, and
-// anywhere that host links lead outside the host folder of the place's
-// drive or share (or of the machine, for a place in its root); listing is refused only for
-// the latter. Reading through links stays allowed.
-bool MayChangeHostPath(const std::string& hostPath);
-// The same for a resolved place, without asking the host again where
-// resolving saw no link on the way.
-bool MayChangeResolvedPath(const ResolvedPath& path);
+// Whether the machine lets a program list a place: false with
+// ERROR_ACCESS_DENIED where host links lead outside the host folder of the
+// place's drive or share (or of the machine, for a place in its root);
+// always true without a machine. Changes go through PlaceToChange.
 bool MayListHostPath(const std::string& hostPath);
-// Resolving, then MayChangeResolvedPath: for a place about to be changed.
-bool ResolvePathToChange(const char* name, ResolvedPath* resolved);
-bool ResolveHostPathToChange(const char* name, std::string* hostPath);
 
 // A place about to be created, written, renamed or deleted, held as a
 // descriptor of the folder it lies in and its name there, so that the change
