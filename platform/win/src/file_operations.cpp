@@ -261,6 +261,22 @@ BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName) {
     return MoveFileNow(lpWrittenFileName, lpTargetFileName, true, false);
 }
 
+std::string WrittenBeside(const std::string& target) {
+    std::string folder, name;
+    SplitLastComponent(target, &folder, &name);
+    // The target's name stands in it by a hash (FNV-1a), not as it is, so
+    // that the name stays short whatever the target's length.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char written[16];
+    std::snprintf(written, sizeof written, "~%08X.TMP", hash);
+    if (folder.empty()) return written;
+    // The separator the target has after its folder, kept with a root's.
+    char last = folder.back();
+    bool kept = last == '\\' || last == '/' || last == ':';
+    return folder + (kept ? std::string() : std::string(1, target[folder.size()])) + written;
+}
+
 }  // namespace vpr::win
 
 extern "C" BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
