@@ -55,7 +55,7 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);
 
     struct stat st;
-    bool exists = changes ? place.Stat(&st) : StatResolvedPath(path, &st);
+    bool exists = changes ? place.Looked(&st) : StatResolvedPath(path, &st);
     if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))

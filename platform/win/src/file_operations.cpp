@@ -99,7 +99,7 @@ std::string GivenCase(LPCSTR given) {
 // file it names), else the link itself is the place.
 bool LookToChange(LPCSTR name, vpr::win::PlaceToChange* place, struct stat* st, bool followLast) {
     if (!place->Open(name, followLast)) return false;
-    if (!place->Stat(st)) {
+    if (!place->Looked(st)) {
         vpr::win::SetLastPathError(errno, place->host());
         return false;
     }
@@ -230,7 +230,7 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
     struct stat source, target;
     if (!LookToChange(lpExistingFileName, &from, &source, false)) return FALSE;
     if (!to.Open(lpNewFileName, false)) return FALSE;
-    if (to.Stat(&target)) {
+    if (to.Looked(&target)) {
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
             to.Rename(GivenCase(lpNewFileName));  // the same file under another case
         } else if (!replace) {
@@ -306,7 +306,7 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
     if (!Look(lpExistingFileName, &from, &source)) return FALSE;
     if (S_ISDIR(source.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (!to.Open(lpNewFileName)) return FALSE;
-    bool exists = to.Stat(&target);
+    bool exists = to.Looked(&target);
     if (exists) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) return Fail(ERROR_SHARING_VIOLATION);

@@ -617,11 +617,12 @@ size_t FolderPrefix(const std::vector<std::string>& parts, const std::string& fo
     return prefix.size();
 }
 
-// One call for a stretch of folders below `root` that holds no link.
+// One call for a stretch of folders that holds no link: below the folder
+// open as `root`, or (AT_FDCWD) an absolute path.
 int OpenStretch(int root, const std::string& stretch) {
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    how.resolve = RESOLVE_NO_SYMLINKS | (root == AT_FDCWD ? 0 : RESOLVE_BENEATH);
     return static_cast<int>(::syscall(SYS_openat2, root, stretch.c_str(), &how, sizeof how));
 }
 
@@ -653,24 +654,33 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
     std::string drive = machine ? MachineFolderOf(host) : "/";
     if (drive == "/" && machine && !machine->hostDriveWritable) return Refused();
     size_t slash = host.rfind('/');
+    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
     if (drive == "/" || host == drive) {
         // The host's folders as they stand: without a machine, on a
         // writable Z:, or the drive's folder itself.
-        folder_ = ::open(slash == 0 ? "/" : host.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder_ < 0) {
+        int folder = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
             SetLastPathError(errno, host);
             return false;
         }
-        checked_ = drive != "/";
-        name_ = host.substr(slash + 1);
-        host_ = host;
+        Take(folder, host.substr(slash + 1), host, drive != "/", false);
         return true;
+    }
+    // The usual case in one call: no link from the host's root to the
+    // place's folder, the drive's own path included (a normal path, without
+    // ".."), so that folder lies below the drive's.
+    int folder = OpenStretch(AT_FDCWD, parent);
+    if (folder >= 0) {
+        if (Take(folder, host.substr(slash + 1), host, true, followLast)) return true;
+        ::close(folder);
     }
     int root = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
         SetLastPathError(errno, host);
         return false;
     }
+    // Else from the drive's folder, a stretch without links at once, then
+    // one component at a time.
     std::vector<std::string> rest = HostComponents(std::string_view(host).substr(drive.size() + 1));
     std::vector<std::string> at;  // the folders walked below the drive's, none a link
     int here = root;
@@ -688,7 +698,7 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
     }
     std::string realDrive;
     int links = 0;
-    int err = 0;
+    int err = EISDIR;  // a link to the drive's folder itself, or what ".." ends in
     while (!rest.empty()) {
         const std::string part = rest.front();
         if (part == ".") {
@@ -716,9 +726,12 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
         std::string target;
         if (rest.size() == 1) {
             // The place itself: a link is followed only when asked to.
-            struct stat st;
-            if (!followLast || ::fstatat(here, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
-                break;
+            std::string placeHost = drive;
+            for (const auto& folder : at) placeHost += "/" + folder;
+            if (Take(here, part, placeHost + "/" + part, true, followLast)) {
+                if (here != root) ::close(root);
+                return true;
+            }
             target = ReadLink(here, part.c_str());
         } else {
             int fd = ::openat(here, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -764,24 +777,33 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
             moveTo(root);
         }
         rest.insert(rest.begin(), parts.begin(), parts.end());
-        if (rest.empty()) err = EISDIR;  // a link to the drive's folder itself
-        if (err != 0) break;
     }
-    if (err == 0 && rest.empty()) err = EISDIR;
-    if (err != 0) {
-        moveTo(root);
-        ::close(root);
-        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
-        errno = err;
+    moveTo(root);
+    ::close(root);
+    SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    errno = err;
+    return false;
+}
+
+bool PlaceToChange::Take(int folder, std::string name, std::string host, bool checked, bool followLink) {
+    struct stat st;
+    int err = ::fstatat(folder, name.c_str(), &st, checked ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+    if (err == 0 && followLink && S_ISLNK(st.st_mode)) return false;
+    folder_ = folder;
+    checked_ = checked;
+    name_ = std::move(name);
+    host_ = std::move(host);
+    looked_ = st;
+    lookedError_ = err;
+    return true;
+}
+
+bool PlaceToChange::Looked(struct stat* st) const {
+    if (lookedError_ != 0) {
+        errno = lookedError_;
         return false;
     }
-    if (here != root) ::close(root);
-    folder_ = here;
-    checked_ = true;
-    name_ = rest.front();
-    host_ = drive;
-    for (const auto& folder : at) host_ += "/" + folder;
-    host_ += "/" + name_;
+    *st = looked_;
     return true;
 }
 

@@ -397,7 +397,7 @@ extern "C" DWORD WINAPI VerInstallFileA(DWORD uFlags, LPCSTR szSrcFileName, LPCS
 
     // 3. A copy in use or write-protected cannot be replaced now.
     struct stat st {};
-    bool destExists = destPlace.Stat(&st);
+    bool destExists = destPlace.Looked(&st);
     if ((destExists && FileInUse(destHost)) || (hasCurrent && FileInUse(currentHost)))
         return keepTemp(VIF_FILEINUSE);
     if (destExists && !(st.st_mode & S_IWUSR)) return keepTemp(VIF_WRITEPROT);

@@ -26,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "vpr/win/types.h"
@@ -99,18 +100,26 @@ public:
     // openat in the folder, never following a link the walk did not check;
     // -1 with errno set.
     int OpenFile(int flags, unsigned mode = 0666) const;
-    // fstatat of the place itself (a link is not followed); false with errno.
+    // What the walk saw of the place itself (its lstat, or its stat where
+    // links are not checked); false with errno set when it was not there.
+    bool Looked(struct stat* st) const;
+    // The same, asked of the host now.
     bool Stat(struct stat* st) const;
     // Another name in the same folder (the case given to a rename).
     void Rename(std::string name);
 
 private:
     void Close();
+    // Takes `name` in the folder open as `folder` as the place, looking at it
+    // once; false, taking nothing, when it is a link and `followLink`.
+    bool Take(int folder, std::string name, std::string host, bool checked, bool followLink);
 
     int folder_ = -1;
     bool checked_ = false;  // links were checked: none is followed from here
     std::string name_;
     std::string host_;
+    struct stat looked_ {};
+    int lookedError_ = ENOENT;
 };
 
 // The Windows error for a failed host call on a resolved path: a missing
