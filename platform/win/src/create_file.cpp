@@ -49,7 +49,7 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     // owner lead where they lead).
     PlaceToChange place;
     bool changes = writes || mayCreate;
-    if (changes && !place.OpenHost(path.host)) return 0;
+    if (changes && !place.Open(path)) return 0;
     const std::string& host = changes ? place.host() : path.host;
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);

@@ -644,10 +644,18 @@ void PlaceToChange::Close() {
 
 bool PlaceToChange::Open(const char* name, bool followLast) {
     ResolvedPath resolved;
-    return ResolvePath(name, &resolved) && OpenHost(resolved.host, followLast);
+    return ResolvePath(name, &resolved) && Open(resolved, followLast);
+}
+
+bool PlaceToChange::Open(const ResolvedPath& resolved, bool followLast) {
+    return Walk(resolved.host, followLast, resolved.noLinks ? &resolved : nullptr);
 }
 
 bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
+    return Walk(hostPath, followLast, nullptr);
+}
+
+bool PlaceToChange::Walk(const std::string& hostPath, bool followLast, const ResolvedPath* seen) {
     Close();
     auto machine = CurrentMachine();
     std::string host = NormalHostPath(hostPath);
@@ -671,7 +679,7 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
     // ".."), so that folder lies below the drive's.
     int folder = OpenStretch(AT_FDCWD, parent);
     if (folder >= 0) {
-        if (Take(folder, host.substr(slash + 1), host, true, followLast)) return true;
+        if (Take(folder, host.substr(slash + 1), host, true, followLast, seen)) return true;
         ::close(folder);
     }
     int root = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -785,9 +793,18 @@ bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
     return false;
 }
 
-bool PlaceToChange::Take(int folder, std::string name, std::string host, bool checked, bool followLink) {
-    struct stat st;
-    int err = ::fstatat(folder, name.c_str(), &st, checked ? AT_SYMLINK_NOFOLLOW : 0) == 0 ? 0 : errno;
+bool PlaceToChange::Take(int folder, std::string name, std::string host, bool checked, bool followLink,
+                         const ResolvedPath* seen) {
+    struct stat st {};
+    int err = 0;
+    if (seen && (seen->found || seen->missing != 0)) {
+        // Resolving looked at it (or found it missing in a kept folder): a
+        // link put there since is met by O_NOFOLLOW, or renamed over.
+        st = seen->st;
+        err = seen->found ? 0 : seen->missing;
+    } else if (::fstatat(folder, name.c_str(), &st, checked ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        err = errno;
+    }
     if (err == 0 && followLink && S_ISLNK(st.st_mode)) return false;
     folder_ = folder;
     checked_ = checked;

@@ -90,6 +90,9 @@ public:
     bool Open(const char* name, bool followLast = true);
     // A host path already resolved.
     bool OpenHost(const std::string& hostPath, bool followLast = true);
+    // A name resolved: what resolving saw of the place itself, where it saw
+    // no link, stands for a look at it.
+    bool Open(const ResolvedPath& resolved, bool followLast = true);
 
     int folder() const { return folder_; }
     const std::string& name() const { return name_; }
@@ -112,7 +115,9 @@ private:
     void Close();
     // Takes `name` in the folder open as `folder` as the place, looking at it
     // once; false, taking nothing, when it is a link and `followLink`.
-    bool Take(int folder, std::string name, std::string host, bool checked, bool followLink);
+    bool Take(int folder, std::string name, std::string host, bool checked, bool followLink,
+              const ResolvedPath* seen = nullptr);
+    bool Walk(const std::string& hostPath, bool followLast, const ResolvedPath* seen);
 
     int folder_ = -1;
     bool checked_ = false;  // links were checked: none is followed from here
