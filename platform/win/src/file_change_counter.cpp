@@ -8,7 +8,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace vpr::win {
 
@@ -149,11 +151,11 @@ bool FileChangeCounter::Counts(const inotify_event& event) {
         ForgetFolder(event.wd);
         return true;
     }
-    std::string path = it->second;
-    auto own = folders_.find(path);
+    auto own = folders_.find(it->second);
     bool counts = own != folders_.end() && (own->second.mask & IN_CREATE) != 0;  // the folder of a watched file
-    if (event.len > 0 && (event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) {
-        auto child = folders_.find(path + "/" + event.name);
+    // A folder goes before anything takes its name.
+    if (event.len > 0 && (event.mask & IN_ISDIR) && (event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) {
+        auto child = folders_.find(it->second + "/" + event.name);
         if (child != folders_.end()) {
             ForgetFolder(child->second.wd);  // a folder on the way went or was replaced
             counts = true;
@@ -191,11 +193,15 @@ uint64_t FileChangeCounter::ReadQueue() {
     // empty, the usual answer; a report queued before this call is counted
     // in it all the same.
     int queued = 0;
-    if (::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return count_;
+    bool sized = ::ioctl(fd_, FIONREAD, &queued) == 0;
+    if (sized && queued == 0) return count_;
+    // Only what was queued then is read (whole reports): a host process
+    // that keeps changing a watched folder must not keep this call going.
+    size_t left = sized ? static_cast<size_t>(queued) : SIZE_MAX;
     alignas(inotify_event) char buffer[4096];
     bool reported = false;
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    while (left > 0) {
+        ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0 && errno != EAGAIN) {
@@ -211,6 +217,7 @@ uint64_t FileChangeCounter::ReadQueue() {
             }
             break;
         }
+        left -= std::min(left, static_cast<size_t>(n));
         for (char* at = buffer; at < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;

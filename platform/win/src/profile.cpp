@@ -107,7 +107,7 @@ private:
     // new file it could not write) is opened again under its name.
     template <class OpenName, class StatName>
     int Open(OpenName openName, StatName statName, int flags, int lockMode) {
-        int err = EAGAIN;
+        int err = EBUSY;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             created_ = false;
             fd_ = openName(flags & ~O_CREAT, 0);
