@@ -72,13 +72,15 @@ bool MayListHostPath(const std::string& hostPath);
 // descriptor of the folder it lies in and its name there, so that the change
 // goes through that descriptor (openat, renameat, unlinkat) and lands where
 // the drive check walked, whatever another process swaps on the way
-// meanwhile. The walk starts at the descriptor of the place's drive (or
-// share, or the machine's own folder) and takes one component at a time
-// without following links (one openat2 for a stretch without them); a link
-// on the way, or the place itself when `followLast`, is followed only when
-// where it leads lies in that folder, and refused (ERROR_ACCESS_DENIED)
-// otherwise. Z: is refused unless the machine makes it writable; there, and
-// without a machine, the folder is opened by its path as it stands.
+// meanwhile. The folder is opened in one openat2 that refuses links when
+// none lies on its host path; else the walk starts at the descriptor of the
+// place's drive (or share, or the machine's own folder), a stretch without
+// links at once, then one component at a time without following links; a
+// link on the way, or the place itself when `followLast`, is followed only
+// when where it leads lies in that folder, and refused
+// (ERROR_ACCESS_DENIED) otherwise. Z: is refused unless the machine makes it
+// writable; there, and without a machine, the folder is opened by its path
+// as it stands.
 class PlaceToChange {
 public:
     PlaceToChange() = default;
