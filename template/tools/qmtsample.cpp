@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     }
     // The template is written beside its name and renamed over the old one
     // once whole: whenever the program stops, the old file or the new one.
-    const std::string written = std::string(argv[1]) + "~";
+    const std::string written = vpr::win::WrittenBeside(argv[1]);
     HFILE h;
     LONG result = kmapptCreate(written.c_str(), &h);
     if (result == TEMPLATE_OK) result = WriteSample(h);

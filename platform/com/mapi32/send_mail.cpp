@@ -86,12 +86,11 @@ ULONG Send(const Note& note) {
         file = outbox + name;
         if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) break;
     }
-    std::string host;
-    std::string error;
     std::string content = "To: " + Joined(note.to) + "\r\nSubject: " + note.subject + "\r\n\r\n" + note.text + "\r\n";
-    if (!vpr::win::ResolveHostPath(file.c_str(), &host) || !vpr::machine::WriteFileAtomically(host, content, &error)) {
-        return MAPI_E_FAILURE;
-    }
+    vpr::win::PlaceToChange place;
+    if (!place.Open(file.c_str())) return MAPI_E_FAILURE;
+    vpr::machine::AtomicFile message(place.folder(), place.name(), place.host());
+    if (!message.Open() || !message.Write(content) || !message.Commit()) return MAPI_E_FAILURE;
     vpr::machine::Record("mail", "to " + Joined(note.to) + ": " + note.subject);
     return SUCCESS_SUCCESS;
 }

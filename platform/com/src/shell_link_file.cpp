@@ -398,13 +398,18 @@ bool ReadShellLinkFile(const std::string& windowsPath, ShellLink* link, std::str
 }
 
 bool WriteShellLinkFile(const std::string& windowsPath, const ShellLink& link, std::string* error) {
-    std::string host;
-    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) {
+    vpr::win::PlaceToChange place;
+    if (!place.Open(windowsPath.c_str())) {
         *error = "cannot write " + windowsPath + ": " + vpr::win::FileErrorText(GetLastError());
         return false;
     }
     std::vector<uint8_t> bytes = EncodeShellLink(link);
-    return vpr::machine::WriteFileAtomically(host, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+    vpr::machine::AtomicFile file(place.folder(), place.name(), place.host());
+    if (file.Open() && file.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) &&
+        file.Commit())
+        return true;
+    *error = file.ErrorText();
+    return false;
 }
 
 }  // namespace vpr::com

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,9 @@ uint64_t WritableBytes(const std::string& hostPath, uint64_t bytes) {
 
 AtomicFile::AtomicFile(std::string hostPath) : path_(std::move(hostPath)) {}
 
+AtomicFile::AtomicFile(int folder, std::string name, std::string hostPath)
+    : path_(std::move(hostPath)), folder_(folder), name_(std::move(name)) {}
+
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Fail(int error) {
@@ -61,7 +65,7 @@ bool AtomicFile::Fail(int error) {
 void AtomicFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(folder_ >= 0 ? folder_ : AT_FDCWD, temp_.c_str(), 0);
     temp_.clear();
 }
 
@@ -71,6 +75,12 @@ std::string AtomicFile::ErrorText() const {
 
 bool AtomicFile::Open() {
     if (error_ != 0 || fd_ >= 0) return Fail(EINVAL);
+    if (!name_.empty()) {
+        if (folder_ < 0) return Fail(EBADF);
+        struct stat st {};
+        if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Start(&st);
+        return errno == ENOENT ? Start(nullptr) : Fail(errno);
+    }
     if (path_.empty()) return Fail(ENOENT);
     if (path_[0] != '/') {
         // A relative name is taken once, from the folder current now.
@@ -90,32 +100,43 @@ bool AtomicFile::Open() {
 
 bool AtomicFile::OpenLooked(const struct stat* target) {
     if (error_ != 0 || fd_ >= 0) return Fail(EINVAL);
-    if (path_.empty() || path_[0] != '/') return Fail(EINVAL);
+    if (name_.empty() && (path_.empty() || path_[0] != '/')) return Fail(EINVAL);
+    if (!name_.empty() && folder_ < 0) return Fail(EBADF);
     return Start(target);
 }
 
 bool AtomicFile::Start(const struct stat* target) {
     mode_t mode = 0666;
     replacing_ = target != nullptr;
+    // In a folder held open, the target is its name there; else its path.
+    int at = folder_ >= 0 ? folder_ : AT_FDCWD;
+    const char* targetName = folder_ >= 0 ? name_.c_str() : path_.c_str();
+    if (folder_ >= 0 && replacing_ && S_ISLNK(target->st_mode)) return Fail(EACCES);
     if (replacing_ && !S_ISREG(target->st_mode) && !S_ISDIR(target->st_mode)) {
         // A device or a pipe (/dev/null, a terminal) is written as it is;
         // only its writes and close can be checked.
         replacing_ = false;
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        fd_ = ::openat(at, targetName, O_WRONLY | O_CLOEXEC | (folder_ >= 0 ? O_NOFOLLOW : 0));
         return fd_ >= 0 || Fail(errno);
     }
     if (replacing_) {
         if (S_ISDIR(target->st_mode)) return Fail(EISDIR);
         // A file the user may not write is not replaced behind its back.
-        if (::access(path_.c_str(), W_OK) != 0) return Fail(errno);
+        if (::faccessat(at, targetName, W_OK, 0) != 0) return Fail(errno);
         mode = target->st_mode & 07777;
     }
-    size_t slash = path_.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string folder;
+    if (folder_ < 0) {
+        size_t slash = path_.rfind('/');
+        if (slash != std::string::npos) folder = path_.substr(0, slash + 1);
+    }
+    // A short name of its own, not the target's with more around it, so that
+    // it fits wherever the target's name does.
+    char name[64];
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder + "." + name + "." + std::to_string(ProcessId()) + "." + std::to_string(g_counter++) + ".tmp";
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::snprintf(name, sizeof name, ".vpr%x.%x.tmp", static_cast<unsigned>(ProcessId()), g_counter++);
+        temp_ = folder + name;
+        fd_ = ::openat(at, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) break;
         int error = errno;
         temp_.clear();
@@ -159,7 +180,8 @@ bool AtomicFile::Commit() {
     if (::close(fd) != 0) return Fail(errno);
     if (temp_.empty()) return true;  // a device or pipe, written in place
     KillPoint(FileStep::Rename);
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(errno);
+    int at = folder_ >= 0 ? folder_ : AT_FDCWD;
+    if (::renameat(at, temp_.c_str(), at, folder_ >= 0 ? name_.c_str() : path_.c_str()) != 0) return Fail(errno);
     temp_.clear();
     return true;
 }

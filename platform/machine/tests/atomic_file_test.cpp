@@ -1,5 +1,6 @@
 // Outputs written whole or not at all, and the journal's lines kept whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,50 @@ TEST_F(AtomicFileTest, OpenLookedUsesTheTargetAsTheCallerFoundIt) {
     AtomicFile relative("relative.txt");
     EXPECT_FALSE(relative.OpenLooked(nullptr));
     EXPECT_EQ(relative.error(), EINVAL);
+}
+
+// Any name the host takes for the target, up to its 255 bytes, takes a
+// whole-file write: the temporary file beside it has a short name of its own.
+TEST_F(AtomicFileTest, TargetsUpToTheHostsLongestNameAreWritten) {
+    for (size_t length : {200, 244, 245, 252, 255}) {
+        SCOPED_TRACE(length);
+        fs::path file = dir_ / std::string(length, 'n');
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file.string(), "new", &error)) << error;
+        ASSERT_TRUE(WriteFileAtomically(file.string(), "again", &error)) << error;
+        EXPECT_EQ(ReadAll(file), "again");
+        EXPECT_EQ(Names(dir_), std::vector<std::string>{file.filename().string()});
+        fs::remove(file);
+    }
+}
+
+// Given its folder as a descriptor, the file is written and renamed in that
+// folder, wherever the folder's path leads by the time it commits; a link in
+// the target's place is refused, not followed.
+TEST_F(AtomicFileTest, InAFolderHeldOpenTheWriteStaysInThatFolder) {
+    fs::create_directories(dir_ / "held");
+    fs::create_directories(dir_ / "elsewhere");
+    int folder = ::open((dir_ / "held").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    {
+        AtomicFile file(folder, "out.txt", (dir_ / "held" / "out.txt").string());
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("held"));
+        // The folder's path now leads elsewhere.
+        fs::rename(dir_ / "held", dir_ / "moved");
+        fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "held");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(ReadAll(dir_ / "moved" / "out.txt"), "held");
+    EXPECT_EQ(Names(dir_ / "moved"), std::vector<std::string>{"out.txt"});
+    EXPECT_TRUE(Names(dir_ / "elsewhere").empty());
+    fs::create_symlink(dir_ / "elsewhere" / "target.txt", dir_ / "moved" / "link.txt");
+    AtomicFile file(folder, "link.txt", (dir_ / "moved" / "link.txt").string());
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(file.error(), EACCES);
+    EXPECT_TRUE(Names(dir_ / "elsewhere").empty());
+    EXPECT_EQ(Names(dir_ / "moved"), (std::vector<std::string>{"link.txt", "out.txt"}));
+    ::close(folder);
 }
 
 TEST_F(AtomicFileTest, AFailureLeavesTheOldFileWholeAndNoTemporaryFile) {

@@ -574,6 +574,9 @@ TEST_F(MachineCommandTest, NothingTheCommandsDoLandsOutsideTheMachine) {
     fs::create_directories(outside);
     std::ofstream(outside / "keep.txt") << "keep";
     fs::create_directory_symlink(outside, root + "/c/LINK");
+    // Dangling links: one leading out, one to a place inside that the write makes.
+    fs::create_symlink(outside / "dangle.ini", root + "/c/WINDOWS/DANGLE.INI");
+    fs::create_symlink(root + "/c/WINDOWS/made.ini", root + "/c/WINDOWS/INSIDE.INI");
     std::ofstream(dir_ / "hi.txt") << "hi";
     std::ofstream(root + "/c/src.txt") << "src";
     std::string z = "Z:" + outside.string();
@@ -591,6 +594,8 @@ TEST_F(MachineCommandTest, NothingTheCommandsDoLandsOutsideTheMachine) {
         "ini '" + z + "\\made.ini' S K V",
         "ini 'C:\\LINK\\made.ini' S K V",
         "ini 'C:\\LINK\\keep.txt' S K V",
+        "ini DANGLE.INI S K V",
+        "copy " + hi + " 'C:\\WINDOWS\\DANGLE.INI'",
     };
     for (const std::string& args : cases) {
         std::string out;
@@ -608,6 +613,8 @@ TEST_F(MachineCommandTest, NothingTheCommandsDoLandsOutsideTheMachine) {
     EXPECT_EQ(ReadAll(outside / "keep.txt"), "keep");
     EXPECT_EQ(ReadAll(root + "/c/copied.txt"), "hi");  // the relative name, from the machine's C: root
     EXPECT_EQ(ReadAll(root + "/c/src.txt"), "src");
+    ASSERT_EQ(Run("ini --machine " + root + " INSIDE.INI S K V", &out), 0) << out;
+    EXPECT_EQ(ReadAll(root + "/c/WINDOWS/made.ini"), "[S]\r\nK=V\r\n");
 
     // Made writable, Z: takes what it is given.
     ASSERT_EQ(Run("set --machine " + root + " hostwritable 1", &out), 0) << out;

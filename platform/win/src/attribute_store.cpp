@@ -66,8 +66,17 @@ std::string ReadAll(int fd) {
     return text;
 }
 
-std::map<std::string, DWORD> ReadStore(const std::string& folder) {
-    int fd = ::open(StorePath(folder).c_str(), O_RDONLY | O_CLOEXEC);
+// The store of a folder: by its path, or in a folder held open as `at`.
+struct StoreFile {
+    int at = AT_FDCWD;
+    std::string path;
+};
+
+StoreFile StoreOf(const std::string& folder) { return {AT_FDCWD, StorePath(folder)}; }
+StoreFile StoreOf(const PlaceToChange& place) { return {place.folder(), AttributeStore::kFileName}; }
+
+std::map<std::string, DWORD> ReadStore(const StoreFile& store) {
+    int fd = ::openat(store.at, store.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     ::flock(fd, LOCK_SH);
     auto entries = Parse(ReadAll(fd));
@@ -78,9 +87,11 @@ std::map<std::string, DWORD> ReadStore(const std::string& folder) {
 
 // Changes the store of one folder under its lock; an empty store goes away.
 template <class Change>
-bool Update(const std::string& folder, Change change) {
-    std::string path = StorePath(folder);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+bool Update(const StoreFile& store, Change change) {
+    // Held open, the folder is the one the drive check walked to, and a link
+    // in the store's place is not followed.
+    int fd = ::openat(store.at, store.path.c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | (store.at == AT_FDCWD ? 0 : O_NOFOLLOW), 0666);
     if (fd < 0) return false;
     ::flock(fd, LOCK_EX);
     auto entries = Parse(ReadAll(fd));
@@ -93,7 +104,7 @@ bool Update(const std::string& folder, Change change) {
     }
     bool ok = true;
     if (text.empty()) {
-        ::unlink(path.c_str());
+        ::unlinkat(store.at, store.path.c_str(), 0);
     } else {
         ok = ::ftruncate(fd, 0) == 0 &&
              ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
@@ -103,15 +114,26 @@ bool Update(const std::string& folder, Change change) {
     return ok;
 }
 
+// Keeps the stored part (`kept`) of `attributes` for `name`, or no entry
+// when that is the default.
+bool Set(const StoreFile& store, const std::string& name, DWORD kept, DWORD fallback, DWORD attributes) {
+    DWORD stored = attributes & kept;
+    if (stored == fallback) {
+        if (ReadStore(store).count(name) == 0) return true;
+        return Update(store, [&](std::map<std::string, DWORD>& entries) { entries.erase(name); });
+    }
+    return Update(store, [&](std::map<std::string, DWORD>& entries) { entries[name] = stored; });
+}
+
 }  // namespace
 
 DWORD AttributeStore::Attributes(const std::string& hostPath, const struct stat& st) {
     std::string folder, name;
     Split(hostPath, &folder, &name);
-    return Attributes(ReadStore(folder), name, st);
+    return Attributes(ReadStore(StoreOf(folder)), name, st);
 }
 
-std::map<std::string, DWORD> AttributeStore::ReadFolder(const std::string& folder) { return ReadStore(folder); }
+std::map<std::string, DWORD> AttributeStore::ReadFolder(const std::string& folder) { return ReadStore(StoreOf(folder)); }
 
 DWORD AttributeStore::Attributes(const std::map<std::string, DWORD>& folderStore, const std::string& name,
                                  const struct stat& st) {
@@ -122,7 +144,7 @@ DWORD AttributeStore::Attributes(const std::map<std::string, DWORD>& folderStore
 std::optional<DWORD> AttributeStore::Entry(const std::string& hostPath) {
     std::string folder, name;
     Split(hostPath, &folder, &name);
-    auto entries = ReadStore(folder);
+    auto entries = ReadStore(StoreOf(folder));
     auto it = entries.find(name);
     return it == entries.end() ? std::nullopt : std::optional<DWORD>(it->second);
 }
@@ -139,40 +161,22 @@ DWORD AttributeStore::Attributes(std::optional<DWORD> entry, const struct stat& 
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
-bool AttributeStore::Store(const std::string& hostPath, bool isFolder, DWORD attributes) {
-    DWORD stored = attributes & (isFolder ? kStoredForFolder : kStoredForFile);
-    if (stored == DefaultFor(isFolder)) {
-        Forget(hostPath);
-        return true;
-    }
-    std::string folder, name;
-    Split(hostPath, &folder, &name);
-    return Update(folder, [&](std::map<std::string, DWORD>& entries) { entries[name] = stored; });
+bool AttributeStore::Store(const PlaceToChange& place, bool isFolder, DWORD attributes) {
+    return Set(StoreOf(place), place.name(), isFolder ? kStoredForFolder : kStoredForFile, DefaultFor(isFolder),
+               attributes);
 }
 
-void AttributeStore::Forget(const std::string& hostPath) {
-    std::string folder, name;
-    Split(hostPath, &folder, &name);
-    if (ReadStore(folder).count(name) == 0) return;
-    Update(folder, [&](std::map<std::string, DWORD>& entries) { entries.erase(name); });
-}
+void AttributeStore::Forget(const PlaceToChange& place) { Set(StoreOf(place), place.name(), 0, 0, 0); }
 
-void AttributeStore::Copy(const std::string& from, const std::string& to) {
-    std::string fromFolder, fromName, toFolder, toName;
-    Split(from, &fromFolder, &fromName);
-    Split(to, &toFolder, &toName);
-    auto entries = ReadStore(fromFolder);
-    auto it = entries.find(fromName);
+void AttributeStore::Move(const PlaceToChange& from, const PlaceToChange& to) {
+    auto entries = ReadStore(StoreOf(from));
+    auto it = entries.find(from.name());
     if (it == entries.end()) {
         Forget(to);
         return;
     }
     DWORD value = it->second;
-    Update(toFolder, [&](std::map<std::string, DWORD>& target) { target[toName] = value; });
-}
-
-void AttributeStore::Move(const std::string& from, const std::string& to) {
-    Copy(from, to);
+    Update(StoreOf(to), [&](std::map<std::string, DWORD>& target) { target[to.name()] = value; });
     Forget(from);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "vpr/win/path.h"
 #include "vpr/win/types.h"
 
 namespace vpr::win {
@@ -31,13 +32,12 @@ public:
     // and the Windows attributes a file with that entry and mode has.
     static std::optional<DWORD> Entry(const std::string& hostPath);
     static DWORD Attributes(std::optional<DWORD> entry, const struct stat& st);
-    // Keeps the stored part of `attributes` (the rest lives in the mode).
-    static bool Store(const std::string& hostPath, bool isFolder, DWORD attributes);
-    static void Forget(const std::string& hostPath);
-    // Carries the entry of `from` over to `to` (a move keeps it, a copy
-    // duplicates it).
-    static void Move(const std::string& from, const std::string& to);
-    static void Copy(const std::string& from, const std::string& to);
+    // Keeps the stored part of `attributes` (the rest lives in the mode) for
+    // a place held by its folder, whose store is changed in that folder.
+    static bool Store(const PlaceToChange& place, bool isFolder, DWORD attributes);
+    static void Forget(const PlaceToChange& place);
+    // Carries the entry of `from` over to `to` (a move keeps it).
+    static void Move(const PlaceToChange& from, const PlaceToChange& to);
 };
 
 }  // namespace vpr::win

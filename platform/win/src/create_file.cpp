@@ -40,17 +40,22 @@ uint32_t OpenHostFile(const char* name, DWORD access, DWORD share, DWORD disposi
 }
 
 uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, DWORD disposition, DWORD attributes) {
-    const std::string& host = path.host;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
     bool writes = access & GENERIC_WRITE;
     if (disposition == TRUNCATE_EXISTING && !writes) return Fail(ERROR_INVALID_PARAMETER);
     bool mayCreate = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-    if ((writes || mayCreate) && !MayChangeResolvedPath(path)) return 0;
+    // A file to be written or made is opened in the folder the drive check
+    // walked to; one only read, by its path (links planted by the machine's
+    // owner lead where they lead).
+    PlaceToChange place;
+    bool changes = writes || mayCreate;
+    if (changes && !place.Open(path)) return 0;
+    const std::string& host = changes ? place.host() : path.host;
     if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (FaultTable::Has(host, FileFault::Unreadable)) return Fail(ERROR_ACCESS_DENIED);
 
     struct stat st;
-    bool exists = StatResolvedPath(path, &st);
+    bool exists = changes ? place.Looked(&st) : StatResolvedPath(path, &st);
     if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
     if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))
@@ -63,7 +68,7 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     int flags = (writes ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC;
     if (!exists) flags |= O_CREAT | O_EXCL;
     mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = ::open(host.c_str(), flags, mode);
+    int fd = changes ? place.OpenFile(flags, mode) : ::open(host.c_str(), flags, mode);
     if (fd < 0) return Fail(PathError(errno, host));
 
     struct stat opened;
@@ -71,7 +76,7 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     auto token = ShareTable::Instance().Open({opened.st_dev, opened.st_ino}, access, share);
     if (!token) {
         ::close(fd);
-        if (!exists) ::unlink(host.c_str());
+        if (!exists) ::unlinkat(place.folder(), place.name().c_str(), 0);
         return Fail(ERROR_SHARING_VIOLATION);
     }
     if (replaces && ::ftruncate(fd, 0) != 0) {
@@ -82,7 +87,7 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     if (!exists || disposition == CREATE_ALWAYS) {
         // A new or replaced file takes the attributes asked for, and the
         // archive bit.
-        AttributeStore::Store(host, false, attributes | FILE_ATTRIBUTE_ARCHIVE);
+        AttributeStore::Store(place, false, attributes | FILE_ATTRIBUTE_ARCHIVE);
         if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) ::fchmod(fd, opened.st_mode & ~0222);
     }
     uint32_t value = HandleTable::Instance().Add(

@@ -8,7 +8,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace vpr::win {
 
@@ -19,8 +21,11 @@ constexpr uint32_t kFileMask = IN_MODIFY | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_
 // Its folder: a name made, removed or renamed in it (the file replaced or
 // renamed away), or the folder itself renamed or removed.
 constexpr uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF;
-// A folder above it: renamed or removed, so the path leads elsewhere.
-constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF;
+// A folder above it: renamed or removed, so the path leads elsewhere; and
+// its names removed or renamed, since a folder on the way that is removed or
+// replaced while something holds it reports nothing itself until the last
+// holder lets go. Only a name that is a folder on the way counts.
+constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 }  // namespace
 
@@ -85,6 +90,9 @@ bool FileChangeCounter::Open() {
 bool FileChangeCounter::Watch(const std::string& hostPath, uint64_t* moment) {
     std::lock_guard lock(mutex_);
     if (!PlainPath(hostPath) || !Open()) return false;
+    // What is queued is taken in first: a folder kept by the path that has
+    // gone since is forgotten before it could stand for the one there now.
+    CountLocked();
     // The folders first, its own and then each one above.
     size_t slash = hostPath.rfind('/');
     for (size_t end = slash; end > 0; end = hostPath.rfind('/', end - 1)) {
@@ -124,6 +132,9 @@ void FileChangeCounter::ForgetFolder(int wd) {
     std::string below = it->second + "/";
     for (auto f = folders_.begin(); f != folders_.end();) {
         if (f->first == it->second || f->first.compare(0, below.size(), below) == 0) {
+            // Its watch goes too, so that a folder that is no longer on the
+            // way reports nothing more.
+            ::inotify_rm_watch(fd_, f->second.wd);
             if (f->second.wd != wd) folderPaths_.erase(f->second.wd);
             f = folders_.erase(f);
         } else {
@@ -131,6 +142,26 @@ void FileChangeCounter::ForgetFolder(int wd) {
         }
     }
     folderPaths_.erase(it);
+}
+
+bool FileChangeCounter::Counts(const inotify_event& event) {
+    auto it = folderPaths_.find(event.wd);
+    if (it == folderPaths_.end()) return true;  // a watched file's own report
+    if (event.mask & (IN_IGNORED | IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) {
+        ForgetFolder(event.wd);
+        return true;
+    }
+    auto own = folders_.find(it->second);
+    bool counts = own != folders_.end() && (own->second.mask & IN_CREATE) != 0;  // the folder of a watched file
+    // A folder goes before anything takes its name.
+    if (event.len > 0 && (event.mask & IN_ISDIR) && (event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) {
+        auto child = folders_.find(it->second + "/" + event.name);
+        if (child != folders_.end()) {
+            ForgetFolder(child->second.wd);  // a folder on the way went or was replaced
+            counts = true;
+        }
+    }
+    return counts;
 }
 
 uint64_t FileChangeCounter::Count() {
@@ -162,11 +193,15 @@ uint64_t FileChangeCounter::ReadQueue() {
     // empty, the usual answer; a report queued before this call is counted
     // in it all the same.
     int queued = 0;
-    if (::ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) return count_;
+    bool sized = ::ioctl(fd_, FIONREAD, &queued) == 0;
+    if (sized && queued == 0) return count_;
+    // Only what was queued then is read (whole reports): a host process
+    // that keeps changing a watched folder must not keep this call going.
+    size_t left = sized ? static_cast<size_t>(queued) : SIZE_MAX;
     alignas(inotify_event) char buffer[4096];
     bool reported = false;
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    while (left > 0) {
+        ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, left));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0 && errno != EAGAIN) {
@@ -182,11 +217,11 @@ uint64_t FileChangeCounter::ReadQueue() {
             }
             break;
         }
-        reported = true;
+        left -= std::min(left, static_cast<size_t>(n));
         for (char* at = buffer; at < buffer + n;) {
             auto* event = reinterpret_cast<inotify_event*>(at);
             at += sizeof(inotify_event) + event->len;
-            if (event->mask & (IN_IGNORED | IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT)) ForgetFolder(event->wd);
+            if (Counts(*event)) reported = true;
         }
     }
     if (reported) ++count_;

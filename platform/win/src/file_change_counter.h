@@ -26,6 +26,8 @@
 
 #include "poll_ring.h"
 
+struct inotify_event;
+
 namespace vpr::win {
 
 // True for file systems whose every change passes through this kernel.
@@ -58,6 +60,8 @@ private:
     uint64_t ReadQueue();  // counts what the queue holds, with a system call
     bool WatchFolder(const std::string& path, uint32_t mask, bool checkFileSystem);
     void ForgetFolder(int wd);
+    // Takes one report in: true when it may concern a watched file.
+    bool Counts(const inotify_event& event);
     void AfterFork();
 
     struct Folder {

@@ -30,10 +30,10 @@ using vpr::win::FileFault;
 
 namespace {
 
-// Resolves a name and looks at what it names; false with the last error set.
-// `change`: the caller is about to change it, which the machine may refuse.
-bool Look(LPCSTR name, vpr::win::ResolvedPath* path, struct stat* st, bool change = false) {
-    if (!(change ? vpr::win::ResolvePathToChange(name, path) : vpr::win::ResolvePathToRead(name, path))) return false;
+// Resolves a name to read it and looks at what it names; false with the
+// last error set.
+bool Look(LPCSTR name, vpr::win::ResolvedPath* path, struct stat* st) {
+    if (!vpr::win::ResolvePathToRead(name, path)) return false;
     if (!vpr::win::StatResolvedPath(*path, st)) {
         vpr::win::SetLastPathError(errno, path->host);
         return false;
@@ -41,9 +41,9 @@ bool Look(LPCSTR name, vpr::win::ResolvedPath* path, struct stat* st, bool chang
     return true;
 }
 
-bool Look(LPCSTR name, std::string* host, struct stat* st, bool change = false) {
+bool Look(LPCSTR name, std::string* host, struct stat* st) {
     vpr::win::ResolvedPath path;
-    if (!Look(name, &path, st, change)) return false;
+    if (!Look(name, &path, st)) return false;
     *host = std::move(path.host);
     return true;
 }
@@ -65,10 +65,15 @@ bool IsBusy(const std::string& host, const struct stat& st) {
            !vpr::win::ShareTable::Instance().MayDelete({st.st_dev, st.st_ino});
 }
 
-// Folder entries other than the attribute store.
-bool IsEmptyFolder(const std::string& host) {
-    DIR* dir = ::opendir(host.c_str());
-    if (!dir) return false;
+// Folder entries other than the attribute store, of the folder `name` in
+// the folder open as `at`.
+bool IsEmptyFolder(int at, const std::string& name) {
+    int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
     bool empty = true;
     while (dirent* entry = ::readdir(dir)) {
         const char* n = entry->d_name;
@@ -81,13 +86,24 @@ bool IsEmptyFolder(const std::string& host) {
     return empty;
 }
 
-// The host path a new name gets when it names the existing file itself in
-// another case ("a.txt" renamed to "A.TXT"): the folder found, the case given.
-std::string WithGivenCase(const std::string& host, LPCSTR given) {
+// The name a new name gets when it names the existing file itself in
+// another case ("a.txt" renamed to "A.TXT"): the case given.
+std::string GivenCase(LPCSTR given) {
     std::string folder, name;
     vpr::win::SplitLastComponent(given, &folder, &name);
-    size_t slash = host.find_last_of('/');
-    return host.substr(0, slash + 1) + name;
+    return name;
+}
+
+// Opens the place a name names to change it, and looks at it; false with
+// the last error set. `followLast`: a link there is followed (to write the
+// file it names), else the link itself is the place.
+bool LookToChange(LPCSTR name, vpr::win::PlaceToChange* place, struct stat* st, bool followLast) {
+    if (!place->Open(name, followLast)) return false;
+    if (!place->Looked(st)) {
+        vpr::win::SetLastPathError(errno, place->host());
+        return false;
+    }
+    return true;
 }
 
 // Writes the bytes of the host file `from` to a temporary file beside `to`
@@ -96,16 +112,15 @@ std::string WithGivenCase(const std::string& host, LPCSTR given) {
 // leaves the old target as it was. A failed copy removes the temporary file.
 // `target`: the stat of the target as CopyFileA found it, null when absent.
 bool CopyWhole(const vpr::win::ResolvedPath& from, const struct stat& source, std::optional<DWORD> entry,
-               const vpr::win::ResolvedPath& toPath, const struct stat* target) {
-    const std::string& to = toPath.host;
+               const vpr::win::PlaceToChange& to, const struct stat* target) {
     bool replacing = target != nullptr;
     uint32_t input = vpr::win::OpenResolvedFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (input == 0) return false;
     auto in = vpr::win::HandleTable::Instance().GetAs<vpr::win::FileObject>(input);
-    vpr::machine::AtomicFile out(to);
-    // Where resolving saw no link, the target need not be looked at again.
-    bool opened = toPath.noLinks ? out.OpenLooked(target) : out.Open();
-    DWORD error = opened ? ERROR_SUCCESS : vpr::win::PathError(out.error(), to);
+    // The temporary file is made and renamed in the target's folder as the
+    // drive check found it.
+    vpr::machine::AtomicFile out(to.folder(), to.name(), to.host());
+    DWORD error = out.OpenLooked(target) ? ERROR_SUCCESS : vpr::win::PathError(out.error(), to.host());
     static constexpr uint32_t kChunk = 64 * 1024;
     std::unique_ptr<char[]> buffer(new char[kChunk]);  // not cleared: every byte used is read first
     while (error == ERROR_SUCCESS) {
@@ -150,24 +165,30 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
 }
 
 extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
-    std::string host;
+    vpr::win::PlaceToChange place;
     struct stat st;
-    if (!Look(lpFileName, &host, &st, true)) return FALSE;
+    if (!LookToChange(lpFileName, &place, &st, true)) return FALSE;
     bool isFolder = S_ISDIR(st.st_mode);
     if (!isFolder) {
         // Read-only of a file is the host mode: no write permission for anyone.
         mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | 0200);
-        if ((mode & 07777) != (st.st_mode & 07777) && ::chmod(host.c_str(), mode & 07777) != 0)
-            return Fail(vpr::win::ErrorFromErrno(errno));
+        if ((mode & 07777) != (st.st_mode & 07777)) {
+            int fd = place.OpenFile(O_RDONLY | O_NONBLOCK);
+            bool changed = fd >= 0 ? ::fchmod(fd, mode & 07777) == 0
+                                   : errno == EACCES && ::fchmodat(place.folder(), place.name().c_str(), mode & 07777, 0) == 0;
+            int err = errno;
+            if (fd >= 0) ::close(fd);
+            if (!changed) return Fail(vpr::win::ErrorFromErrno(err));
+        }
     }
-    if (!AttributeStore::Store(host, isFolder, dwFileAttributes)) return Fail(ERROR_ACCESS_DENIED);
+    if (!AttributeStore::Store(place, isFolder, dwFileAttributes)) return Fail(ERROR_ACCESS_DENIED);
     return Succeed();
 }
 
 extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-    std::string host;
-    if (!vpr::win::ResolveHostPathToChange(lpPathName, &host)) return FALSE;
-    if (::mkdir(host.c_str(), 0777) != 0) {
+    vpr::win::PlaceToChange place;
+    if (!place.Open(lpPathName, false)) return FALSE;
+    if (::mkdirat(place.folder(), place.name().c_str(), 0777) != 0) {
         if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
         return Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : vpr::win::ErrorFromErrno(errno));
     }
@@ -175,58 +196,60 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES
 }
 
 extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
-    std::string host;
+    vpr::win::PlaceToChange place;
     struct stat st;
-    if (!Look(lpPathName, &host, &st, true)) return FALSE;
+    if (!LookToChange(lpPathName, &place, &st, false)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-    if (FaultTable::Has(host, FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
-    if (!IsEmptyFolder(host)) return Fail(ERROR_DIR_NOT_EMPTY);
-    std::string store = host + "/" + AttributeStore::kFileName;
-    ::unlink(store.c_str());
-    if (::rmdir(host.c_str()) != 0) return Fail(vpr::win::ErrorFromErrno(errno));
-    AttributeStore::Forget(host);
+    if (FaultTable::Has(place.host(), FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
+    if (!IsEmptyFolder(place.folder(), place.name())) return Fail(ERROR_DIR_NOT_EMPTY);
+    std::string store = place.name() + "/" + AttributeStore::kFileName;
+    ::unlinkat(place.folder(), store.c_str(), 0);
+    if (::unlinkat(place.folder(), place.name().c_str(), AT_REMOVEDIR) != 0)
+        return Fail(vpr::win::ErrorFromErrno(errno));
+    AttributeStore::Forget(place);
     return Succeed();
 }
 
 extern "C" BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
-    std::string host;
+    vpr::win::PlaceToChange place;
     struct stat st;
-    if (!Look(lpFileName, &host, &st, true)) return FALSE;
+    if (!LookToChange(lpFileName, &place, &st, false)) return FALSE;
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
-    if (IsBusy(host, st)) return Fail(ERROR_SHARING_VIOLATION);
+    if (IsBusy(place.host(), st)) return Fail(ERROR_SHARING_VIOLATION);
     vpr::machine::KillPoint(vpr::machine::FileStep::Delete);
-    if (::unlink(host.c_str()) != 0) return Fail(vpr::win::PathError(errno, host));
-    AttributeStore::Forget(host);
+    if (::unlinkat(place.folder(), place.name().c_str(), 0) != 0)
+        return Fail(vpr::win::PathError(errno, place.host()));
+    AttributeStore::Forget(place);
     return Succeed();
 }
 
 namespace vpr::win {
 
 BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, bool copyAllowed) {
-    std::string from, to;
+    PlaceToChange from, to;
     struct stat source, target;
-    if (!Look(lpExistingFileName, &from, &source, true)) return FALSE;
-    if (!ResolveHostPathToChange(lpNewFileName, &to)) return FALSE;
-    if (::lstat(to.c_str(), &target) == 0) {
+    if (!LookToChange(lpExistingFileName, &from, &source, false)) return FALSE;
+    if (!to.Open(lpNewFileName, false)) return FALSE;
+    if (to.Looked(&target)) {
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-            to = WithGivenCase(to, lpNewFileName);  // the same file under another case
+            to.Rename(GivenCase(lpNewFileName));  // the same file under another case
         } else if (!replace) {
             return Fail(ERROR_ALREADY_EXISTS);
         } else if (S_ISDIR(source.st_mode) || S_ISDIR(target.st_mode) || !(target.st_mode & S_IWUSR)) {
             return Fail(ERROR_ACCESS_DENIED);  // only a file replaces, and only a writable one
-        } else if (IsBusy(to, target)) {
+        } else if (IsBusy(to.host(), target)) {
             return Fail(ERROR_SHARING_VIOLATION);
         }
     }
-    if (IsBusy(from, source)) return Fail(ERROR_SHARING_VIOLATION);
+    if (IsBusy(from.host(), source)) return Fail(ERROR_SHARING_VIOLATION);
     vpr::machine::KillPoint(vpr::machine::FileStep::Rename);
-    if (::rename(from.c_str(), to.c_str()) == 0) {
+    if (::renameat(from.folder(), from.name().c_str(), to.folder(), to.name().c_str()) == 0) {
         AttributeStore::Move(from, to);
         return Succeed();
     }
     if (errno != EXDEV || S_ISDIR(source.st_mode) || !copyAllowed) {
         if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
-        return Fail(PathError(errno, to));
+        return Fail(PathError(errno, to.host()));
     }
     // Another host file system: a file moves as a copy and a delete.
     if (!CopyFileA(lpExistingFileName, lpNewFileName, !replace)) return FALSE;
@@ -236,6 +259,22 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
 
 BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName) {
     return MoveFileNow(lpWrittenFileName, lpTargetFileName, true, false);
+}
+
+std::string WrittenBeside(const std::string& target) {
+    std::string folder, name;
+    SplitLastComponent(target, &folder, &name);
+    // The target's name stands in it by a hash (FNV-1a), not as it is, so
+    // that the name stays short whatever the target's length.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char written[16];
+    std::snprintf(written, sizeof written, "~%08X.TMP", hash);
+    if (folder.empty()) return written;
+    // The separator the target has after its folder, kept with a root's.
+    char last = folder.back();
+    bool kept = last == '\\' || last == '/' || last == ':';
+    return folder + (kept ? std::string() : std::string(1, target[folder.size()])) + written;
 }
 
 }  // namespace vpr::win
@@ -259,24 +298,24 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileNa
 }
 
 extern "C" BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-    // Each name is resolved once; what that saw of the files is used on.
-    vpr::win::ResolvedPath from, targetPath;
+    // The source is resolved once and read by what that saw; the target's
+    // folder is walked to once and written through.
+    vpr::win::ResolvedPath from;
+    vpr::win::PlaceToChange to;
     struct stat source, target;
     if (!Look(lpExistingFileName, &from, &source)) return FALSE;
     if (S_ISDIR(source.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (!vpr::win::ResolvePathToChange(lpNewFileName, &targetPath)) return FALSE;
-    const std::string& to = targetPath.host;
-    bool exists = vpr::win::StatResolvedPath(targetPath, &target);
+    if (!to.Open(lpNewFileName)) return FALSE;
+    bool exists = to.Looked(&target);
     if (exists) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS);
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) return Fail(ERROR_SHARING_VIOLATION);
         // What opening the target to write it over would meet.
         if (S_ISDIR(target.st_mode) || !(target.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
-        if (FaultTable::Has(to, FileFault::Busy) ||
+        if (FaultTable::Has(to.host(), FileFault::Busy) ||
             !vpr::win::ShareTable::Instance().Open({target.st_dev, target.st_ino}, GENERIC_WRITE, 0))
             return Fail(ERROR_SHARING_VIOLATION);
     }
-    if (!CopyWhole(from, source, AttributeStore::Entry(from.host), targetPath, exists ? &target : nullptr))
-        return FALSE;
+    if (!CopyWhole(from, source, AttributeStore::Entry(from.host), to, exists ? &target : nullptr)) return FALSE;
     return Succeed();
 }

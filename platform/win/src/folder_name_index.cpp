@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +18,14 @@ namespace vpr::win {
 
 namespace {
 
-// A kept folder: names made, removed or renamed in it, or itself renamed or removed.
+// A kept folder: names made, removed or renamed in it, or itself renamed or
+// removed.
 constexpr uint32_t kNamesMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF;
-// A folder above it: renamed or removed, so the path leads elsewhere.
-constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF;
+// A folder above it: renamed or removed, so the path leads elsewhere; and
+// its names removed or renamed, since a folder that is removed or replaced
+// while something holds it (a current folder in it, a file in it open)
+// reports nothing itself until the last holder lets go.
+constexpr uint32_t kAboveMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 bool IsDots(std::string_view name) { return name == "." || name == ".."; }
 
@@ -173,11 +178,16 @@ void FolderNameIndex::TakeReports() {
     // What was queued when the look-up began is all it must see. The queue
     // is read without asking its size first: a read that leaves room for
     // the largest report has emptied it (the kernel hands over every report
-    // that fits), and an empty queue answers EAGAIN.
+    // that fits), and an empty queue answers EAGAIN. Only when a read fills
+    // the buffer is the size asked, and no more than that is read, so that
+    // a host process that keeps changing a watched folder cannot keep the
+    // look-up going.
     constexpr size_t kLargestReport = sizeof(inotify_event) + NAME_MAX + 1;
     alignas(inotify_event) char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    bool sized = false;
+    size_t left = 0;  // once sized: the bytes of whole reports still to read
+    while (!sized || left > 0) {
+        ssize_t n = ::read(fd_, buffer, sized ? std::min(sizeof buffer, left) : sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0 && errno != EAGAIN) {
@@ -196,7 +206,14 @@ void FolderNameIndex::TakeReports() {
             }
             Take(*event);
         }
-        if (static_cast<size_t>(n) + kLargestReport <= sizeof buffer) return;
+        if (sized) {
+            left -= std::min(left, static_cast<size_t>(n));
+        } else {
+            if (static_cast<size_t>(n) + kLargestReport <= sizeof buffer) return;
+            int queued = 0;
+            sized = true;
+            left = ::ioctl(fd_, FIONREAD, &queued) == 0 ? static_cast<size_t>(queued) : 0;
+        }
     }
 }
 
@@ -209,8 +226,17 @@ void FolderNameIndex::Take(const ::inotify_event& event) {
         ForgetBelow(std::string(path->second));
         return;
     }
-    auto folder = folders_.find(path->second);
-    if (folder == folders_.end() || event.len == 0) return;
+    if (event.len == 0) return;
+    const std::string& at = path->second;  // a parent: ForgetBelow keeps it
+    if ((event.mask & IN_ISDIR) && (event.mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) {
+        // A folder on the way to kept ones went or was replaced (a folder
+        // goes before anything takes its name): what is kept below that
+        // name answered for the old one.
+        std::string child = (at == "/" ? "/" : at + "/") + event.name;
+        if (watched_.contains(child)) ForgetBelow(child);
+    }
+    auto folder = folders_.find(at);
+    if (folder == folders_.end()) return;
     std::string name = event.name;
     std::string folded = vpr::machine::FoldNoCase(name, codePage_);
     auto& names = folder->second[folded];

@@ -575,21 +575,7 @@ bool StaysOnItsDrive(const std::string& host, const std::string& driveFolder) {
     return IsUnder(real, RealPlace(driveFolder));
 }
 
-// `noLinks`: no link below the drive's folder, so the place stays on it.
-bool MayChange(const std::string& hostPath, bool noLinks) {
-    auto machine = CurrentMachine();
-    if (!machine) return true;
-    std::string host = NormalHostPath(hostPath);
-    std::string folder = MachineFolderOf(host);
-    if (folder == "/" && !machine->hostDriveWritable) return Refused();
-    return noLinks || StaysOnItsDrive(host, folder) || Refused();
-}
-
 }  // namespace
-
-bool MayChangeHostPath(const std::string& hostPath) { return MayChange(hostPath, false); }
-
-bool MayChangeResolvedPath(const ResolvedPath& path) { return MayChange(path.host, path.noLinks); }
 
 bool MayListHostPath(const std::string& hostPath) {
     if (!CurrentMachine()) return true;
@@ -597,15 +583,261 @@ bool MayListHostPath(const std::string& hostPath) {
     return StaysOnItsDrive(host, MachineFolderOf(host)) || Refused();
 }
 
-bool ResolvePathToChange(const char* name, ResolvedPath* resolved) {
-    return ResolvePath(name, resolved) && MayChangeResolvedPath(*resolved);
+// ---- A place about to be changed, held by its folder's descriptor ------
+
+namespace {
+
+// Links followed on the way to one place, as the host allows.
+constexpr int kMaxLinks = 40;
+
+std::vector<std::string> HostComponents(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
 }
 
-bool ResolveHostPathToChange(const char* name, std::string* hostPath) {
+std::string JoinComponents(std::vector<std::string>::const_iterator begin,
+                           std::vector<std::string>::const_iterator end) {
+    std::string text;
+    for (auto it = begin; it != end; ++it) text += (text.empty() ? "" : "/") + *it;
+    return text;
+}
+
+// How many leading components of `parts` name `folder`; 0 when they do not.
+size_t FolderPrefix(const std::vector<std::string>& parts, const std::string& folder) {
+    std::vector<std::string> prefix = HostComponents(folder);
+    if (prefix.empty() || prefix.size() > parts.size() || !std::equal(prefix.begin(), prefix.end(), parts.begin()))
+        return 0;
+    return prefix.size();
+}
+
+// One call for a stretch of folders that holds no link: below the folder
+// open as `root`, or (AT_FDCWD) an absolute path.
+int OpenStretch(int root, const std::string& stretch) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | (root == AT_FDCWD ? 0 : RESOLVE_BENEATH);
+    return static_cast<int>(::syscall(SYS_openat2, root, stretch.c_str(), &how, sizeof how));
+}
+
+std::string ReadLink(int folder, const char* name) {
+    char target[PATH_MAX];
+    ssize_t n = ::readlinkat(folder, name, target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+PlaceToChange::~PlaceToChange() { Close(); }
+
+void PlaceToChange::Close() {
+    if (folder_ >= 0) ::close(folder_);
+    folder_ = -1;
+    checked_ = false;
+}
+
+bool PlaceToChange::Open(const char* name, bool followLast) {
     ResolvedPath resolved;
-    if (!ResolvePathToChange(name, &resolved)) return false;
-    *hostPath = std::move(resolved.host);
+    return ResolvePath(name, &resolved) && Open(resolved, followLast);
+}
+
+bool PlaceToChange::Open(const ResolvedPath& resolved, bool followLast) {
+    return Walk(resolved.host, followLast, resolved.noLinks ? &resolved : nullptr);
+}
+
+bool PlaceToChange::OpenHost(const std::string& hostPath, bool followLast) {
+    return Walk(hostPath, followLast, nullptr);
+}
+
+bool PlaceToChange::Walk(const std::string& hostPath, bool followLast, const ResolvedPath* seen) {
+    Close();
+    auto machine = CurrentMachine();
+    std::string host = NormalHostPath(hostPath);
+    std::string drive = machine ? MachineFolderOf(host) : "/";
+    if (drive == "/" && machine && !machine->hostDriveWritable) return Refused();
+    size_t slash = host.rfind('/');
+    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+    if (drive == "/" || host == drive) {
+        // The host's folders as they stand: without a machine, on a
+        // writable Z:, or the drive's folder itself.
+        int folder = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            SetLastPathError(errno, host);
+            return false;
+        }
+        Take(folder, host.substr(slash + 1), host, drive != "/", false);
+        return true;
+    }
+    // The usual case in one call: no link from the host's root to the
+    // place's folder, the drive's own path included (a normal path, without
+    // ".."), so that folder lies below the drive's.
+    int folder = OpenStretch(AT_FDCWD, parent);
+    if (folder >= 0) {
+        if (Take(folder, host.substr(slash + 1), host, true, followLast, seen)) return true;
+        ::close(folder);
+    }
+    int root = ::open(drive.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        SetLastPathError(errno, host);
+        return false;
+    }
+    // Else from the drive's folder, a stretch without links at once, then
+    // one component at a time.
+    std::vector<std::string> rest = HostComponents(std::string_view(host).substr(drive.size() + 1));
+    std::vector<std::string> at;  // the folders walked below the drive's, none a link
+    int here = root;
+    auto moveTo = [&](int fd) {
+        if (here != root) ::close(here);
+        here = fd;
+    };
+    if (rest.size() > 1) {
+        int fd = OpenStretch(root, JoinComponents(rest.begin(), rest.end() - 1));
+        if (fd >= 0) {
+            moveTo(fd);
+            at.assign(rest.begin(), rest.end() - 1);
+            rest.erase(rest.begin(), rest.end() - 1);
+        }
+    }
+    std::string realDrive;
+    int links = 0;
+    int err = EISDIR;  // a link to the drive's folder itself, or what ".." ends in
+    while (!rest.empty()) {
+        const std::string part = rest.front();
+        if (part == ".") {
+            rest.erase(rest.begin());
+            continue;
+        }
+        if (part == "..") {
+            // The folder above one reached without links, found again from
+            // the drive's folder rather than by "..", which a move could
+            // have led elsewhere.
+            if (at.empty()) {
+                err = EACCES;
+                break;
+            }
+            at.pop_back();
+            rest.erase(rest.begin());
+            int fd = at.empty() ? root : OpenStretch(root, JoinComponents(at.begin(), at.end()));
+            if (fd < 0) {
+                err = errno;
+                break;
+            }
+            moveTo(fd);
+            continue;
+        }
+        std::string target;
+        if (rest.size() == 1) {
+            // The place itself: a link is followed only when asked to.
+            std::string placeHost = drive;
+            for (const auto& folder : at) placeHost += "/" + folder;
+            if (Take(here, part, placeHost + "/" + part, true, followLast)) {
+                if (here != root) ::close(root);
+                return true;
+            }
+            target = ReadLink(here, part.c_str());
+        } else {
+            int fd = ::openat(here, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                err = errno;
+                if (fd >= 0) ::close(fd);
+                break;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                moveTo(fd);
+                at.push_back(part);
+                rest.erase(rest.begin());
+                continue;
+            }
+            if (S_ISLNK(st.st_mode)) target = ReadLink(fd, "");
+            ::close(fd);
+            if (!S_ISLNK(st.st_mode)) {
+                err = ENOTDIR;
+                break;
+            }
+        }
+        // A link: where it leads is walked on from here (relative) or from
+        // the drive's folder (absolute, when it lies there).
+        if (target.empty() || ++links > kMaxLinks) {
+            err = target.empty() ? EACCES : ELOOP;
+            break;
+        }
+        rest.erase(rest.begin());
+        std::vector<std::string> parts = HostComponents(target);
+        if (target[0] == '/') {
+            size_t skip = FolderPrefix(parts, drive);
+            if (skip == 0) {
+                if (realDrive.empty()) realDrive = RealPlace(drive);
+                skip = FolderPrefix(parts, realDrive);
+            }
+            if (skip == 0) {
+                err = EACCES;
+                break;
+            }
+            parts.erase(parts.begin(), parts.begin() + static_cast<long>(skip));
+            at.clear();
+            moveTo(root);
+        }
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+    }
+    moveTo(root);
+    ::close(root);
+    SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
+    errno = err;
+    return false;
+}
+
+bool PlaceToChange::Take(int folder, std::string name, std::string host, bool checked, bool followLink,
+                         const ResolvedPath* seen) {
+    struct stat st {};
+    int err = 0;
+    if (seen && (seen->found || seen->missing != 0)) {
+        // Resolving looked at it (or found it missing in a kept folder): a
+        // link put there since is met by O_NOFOLLOW, or renamed over.
+        st = seen->st;
+        err = seen->found ? 0 : seen->missing;
+    } else if (::fstatat(folder, name.c_str(), &st, checked ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        err = errno;
+    }
+    if (err == 0 && followLink && S_ISLNK(st.st_mode)) return false;
+    folder_ = folder;
+    checked_ = checked;
+    name_ = std::move(name);
+    host_ = std::move(host);
+    looked_ = st;
+    lookedError_ = err;
     return true;
+}
+
+bool PlaceToChange::Looked(struct stat* st) const {
+    if (lookedError_ != 0) {
+        errno = lookedError_;
+        return false;
+    }
+    *st = looked_;
+    return true;
+}
+
+int PlaceToChange::OpenFile(int flags, unsigned mode) const {
+    int fd = ::openat(folder_, name_.c_str(), flags | O_CLOEXEC | (checked_ ? O_NOFOLLOW : 0), mode);
+    // A link put in the place's stead since the walk is refused.
+    if (fd < 0 && checked_ && errno == ELOOP) errno = EACCES;
+    return fd;
+}
+
+void PlaceToChange::Rename(std::string name) {
+    host_.replace(host_.size() - name_.size(), name_.size(), name);
+    name_ = std::move(name);
+}
+
+bool PlaceToChange::Stat(struct stat* st) const {
+    return ::fstatat(folder_, name_.c_str(), st, checked_ ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
 }  // namespace vpr::win

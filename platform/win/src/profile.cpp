@@ -46,30 +46,16 @@ public:
     ~LockedFile() {
         if (fd_ >= 0) ::close(fd_);
     }
-    // Opens and locks the file; returns errno, 0 when it worked. With
-    // O_CREAT, created() tells whether this open made the file. A file that
-    // another process removed while this one waited for the lock (a new
-    // file it could not write) is opened again under its name.
+    // Opens and locks the file by its path (to read it); returns errno, 0
+    // when it worked.
     int Open(const std::string& path, int flags, int lockMode) {
-        for (;;) {
-            created_ = false;
-            fd_ = ::open(path.c_str(), (flags & ~O_CREAT) | O_CLOEXEC);
-            if (fd_ < 0 && errno == ENOENT && (flags & O_CREAT)) {
-                fd_ = ::open(path.c_str(), flags | O_EXCL | O_CLOEXEC, 0666);
-                if (fd_ < 0 && errno == EEXIST) continue;
-                created_ = fd_ >= 0;
-            }
-            if (fd_ < 0) return errno;
-            while (::flock(fd_, lockMode) != 0) {
-                if (errno != EINTR) return errno;
-            }
-            struct stat opened, named;
-            if (::fstat(fd_, &opened) != 0) return errno;
-            if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-                return 0;
-            ::close(fd_);
-            fd_ = -1;
-        }
+        return Open([&](int openFlags, mode_t mode) { return ::open(path.c_str(), openFlags | O_CLOEXEC, mode); },
+                    [&](struct stat* st) { return ::stat(path.c_str(), st) == 0; }, flags, lockMode);
+    }
+    // The same in the folder the drive check walked to (to change it).
+    int Open(const vpr::win::PlaceToChange& place, int flags, int lockMode) {
+        return Open([&](int openFlags, mode_t mode) { return place.OpenFile(openFlags, mode); },
+                    [&](struct stat* st) { return place.Stat(st); }, flags, lockMode);
     }
     bool created() const { return created_; }
     int Stat(struct stat* st) const { return ::fstat(fd_, st) == 0 ? 0 : errno; }
@@ -111,6 +97,39 @@ public:
     }
 
 private:
+    // Tries a bounded number of times: a name that keeps failing to open
+    // and to be made (a link to nowhere) or that keeps changing ends with
+    // an error, never a loop.
+    static constexpr int kAttempts = 100;
+
+    // With O_CREAT, created() tells whether this open made the file. A file
+    // that another process removed while this one waited for the lock (a
+    // new file it could not write) is opened again under its name.
+    template <class OpenName, class StatName>
+    int Open(OpenName openName, StatName statName, int flags, int lockMode) {
+        int err = EBUSY;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            created_ = false;
+            fd_ = openName(flags & ~O_CREAT, 0);
+            if (fd_ < 0 && errno == ENOENT && (flags & O_CREAT)) {
+                fd_ = openName(flags | O_EXCL, 0666);
+                if (fd_ < 0 && errno == EEXIST) continue;
+                created_ = fd_ >= 0;
+            }
+            if (fd_ < 0) return errno;
+            while (::flock(fd_, lockMode) != 0) {
+                if (errno != EINTR) return errno;
+            }
+            struct stat opened, named;
+            if (::fstat(fd_, &opened) != 0) return errno;
+            if (statName(&named) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) return 0;
+            err = EBUSY;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        return err;
+    }
+
     int fd_ = -1;
     bool created_ = false;
 };
@@ -326,9 +345,10 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
     std::string host;
     unsigned codePage = 65001;
     bool lasting = false;
-    if (!ProfileHostPath(fileName, &host, &codePage, &lasting) || !vpr::win::MayChangeHostPath(host)) return FALSE;
+    vpr::win::PlaceToChange place;
+    if (!ProfileHostPath(fileName, &host, &codePage, &lasting) || !place.OpenHost(host)) return FALSE;
     LockedFile file;
-    int err = file.Open(host, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
+    int err = file.Open(place, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
     if (err == ENOENT && !create) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
@@ -357,7 +377,8 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
     }
     if (err != 0) {
         // A file this call made and could not fill does not stay behind.
-        if (file.created() && file.Stat(&st) == 0 && st.st_size == 0) ::unlink(host.c_str());
+        if (file.created() && file.Stat(&st) == 0 && st.st_size == 0)
+            ::unlinkat(place.folder(), place.name().c_str(), 0);
         vpr::win::SetLastPathError(err, host);
         return FALSE;
     }

@@ -173,10 +173,11 @@ bool FileInUse(const std::string& host) {
 }
 
 // Copies bytes from one host file to a new file; returns VIF_* bits of the failure.
-DWORD CopyToNewFile(const std::string& from, const std::string& to) {
+// Copies `from` to a new file `to` in the folder open as `at`.
+DWORD CopyToNewFile(const std::string& from, int at, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return VIF_CANNOTREADSRC;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int out = ::openat(at, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out < 0) {
         int err = errno;
         ::close(in);
@@ -206,7 +207,7 @@ DWORD CopyToNewFile(const std::string& from, const std::string& to) {
     }
     ::close(in);
     if (::close(out) != 0 && !result) result = VIF_OUTOFSPACE;
-    if (result) ::unlink(to.c_str());
+    if (result) ::unlinkat(at, to.c_str(), 0);
     return result;
 }
 
@@ -358,28 +359,28 @@ extern "C" DWORD WINAPI VerInstallFileA(DWORD uFlags, LPCSTR szSrcFileName, LPCS
     std::string curDir = Text(szCurDir).empty() ? destDir : Text(szCurDir);
     std::string current = JoinPath(curDir, Text(szDestFileName));
 
-    std::string sourceHost, destFolderHost, destHost, currentHost;
+    // The temporary file is made, and renamed, in the destination's folder
+    // as the drive check walked to it.
+    std::string sourceHost, currentHost;
+    PlaceToChange destPlace;
     if (!Exists(source, &sourceHost)) return VIF_CANNOTREADSRC;
-    if (!ResolveHostPath(destDir.c_str(), &destFolderHost) || !ResolveHostPath(dest.c_str(), &destHost) ||
-        !MayChangeHostPath(destFolderHost) || !MayChangeHostPath(destHost))
-        return VIF_CANNOTCREATE;
+    if (!destPlace.Open(dest.c_str())) return VIF_CANNOTCREATE;
+    const std::string& destHost = destPlace.host();
     bool hasCurrent = Exists(current, &currentHost);
 
     // 1. The source goes to a temporary file in the destination folder first.
-    std::string tempName, tempHost;
+    std::string tempName;
     for (unsigned n = 1; n < 0x10000; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "VER%04X.TMP", n);
-        std::string candidate = JoinPath(destFolderHost, name);
         struct stat st {};
-        if (::lstat(candidate.c_str(), &st) == 0) continue;
-        DWORD copy = CopyToNewFile(sourceHost, candidate);
+        if (::fstatat(destPlace.folder(), name, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        DWORD copy = CopyToNewFile(sourceHost, destPlace.folder(), name);
         if (copy != 0) return copy;
         tempName = name;
-        tempHost = candidate;
         break;
     }
-    if (tempHost.empty()) return VIF_CANNOTCREATE;
+    if (tempName.empty()) return VIF_CANNOTCREATE;
     auto keepTemp = [&](DWORD reason) {
         if (!GiveText(tempName, szTmpFile, puTmpFileLen)) reason |= VIF_BUFFTOOSMALL;
         return reason | VIF_TEMPFILE;
@@ -396,17 +397,20 @@ extern "C" DWORD WINAPI VerInstallFileA(DWORD uFlags, LPCSTR szSrcFileName, LPCS
 
     // 3. A copy in use or write-protected cannot be replaced now.
     struct stat st {};
-    bool destExists = ::stat(destHost.c_str(), &st) == 0;
+    bool destExists = destPlace.Looked(&st);
     if ((destExists && FileInUse(destHost)) || (hasCurrent && FileInUse(currentHost)))
         return keepTemp(VIF_FILEINUSE);
     if (destExists && !(st.st_mode & S_IWUSR)) return keepTemp(VIF_WRITEPROT);
 
     // 4. The temporary file takes the destination's place in one step.
-    if (::rename(tempHost.c_str(), destHost.c_str()) != 0) return keepTemp(VIF_CANNOTRENAME);
+    if (::renameat(destPlace.folder(), tempName.c_str(), destPlace.folder(), destPlace.name().c_str()) != 0)
+        return keepTemp(VIF_CANNOTRENAME);
     if (szTmpFile && puTmpFileLen && *puTmpFileLen) szTmpFile[0] = '\0';
     DWORD result = 0;
+    PlaceToChange currentPlace;
     if (hasCurrent && currentHost != destHost && !(uFlags & VIFF_DONTDELETEOLD) &&
-        ::unlink(currentHost.c_str()) != 0)
+        (!currentPlace.OpenHost(currentHost, false) ||
+         ::unlinkat(currentPlace.folder(), currentPlace.name().c_str(), 0) != 0))
         result |= VIF_CANNOTDELETECUR;
     return result;
 }

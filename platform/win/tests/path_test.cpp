@@ -294,9 +294,9 @@ TEST_F(PathTest, AKeptFolderReplacedByALinkOffTheDriveIsLookedAtAgain) {
         vpr::win::ResolvedPath path;
         // A missing name: from here on the folder's names are kept, and they
         // answer for the next look-ups.
-        ASSERT_TRUE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+        ASSERT_TRUE(vpr::win::ResolvePath(name.c_str(), &path));
         for (int look = 0; look < 2; ++look) {
-            ASSERT_TRUE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+            ASSERT_TRUE(vpr::win::ResolvePath(name.c_str(), &path));
             EXPECT_TRUE(path.noLinks);
             EXPECT_FALSE(path.found);
         }
@@ -304,8 +304,10 @@ TEST_F(PathTest, AKeptFolderReplacedByALinkOffTheDriveIsLookedAtAgain) {
         EXPECT_TRUE(path.noLinks && path.found);
         replace(folder);
         SetLastError(0);
-        EXPECT_FALSE(vpr::win::ResolvePathToChange(name.c_str(), &path));
+        vpr::win::PlaceToChange place;
+        EXPECT_FALSE(place.Open(name.c_str()));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        ASSERT_TRUE(vpr::win::ResolvePath(name.c_str(), &path));
         EXPECT_FALSE(path.noLinks);
         ASSERT_TRUE(vpr::win::ResolvePathToRead((std::string("C:\\") + folder + "\\Read.txt").c_str(), &path));
         EXPECT_TRUE(path.found);

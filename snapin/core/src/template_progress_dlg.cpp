@@ -153,7 +153,7 @@ int CTemplateProgressDlg::CopyTemplateStream(HFILE from, HFILE to, bool* fileWho
 int CTemplateProgressDlg::ExportObject() {
     // The template is written beside its name and put in place once whole,
     // so that a failed export leaves any file of that name as it was.
-    CString temporary = m_strTemplatePath + ".new";
+    CString temporary = vpr::win::WrittenBeside(static_cast<LPCSTR>(m_strTemplatePath)).c_str();
     HFILE file = HFILE_ERROR;
     int result = theAppLibrary.TemplateCreate(temporary, &file);
     if (result == 0 && file == HFILE_ERROR) result = -1;

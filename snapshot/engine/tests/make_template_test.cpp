@@ -262,7 +262,7 @@ const Change kChanges[] = {
      [](ChangeTest& t) {
          WritePrivateProfileStringA(kStatusSection, kStatusKey, "7", kStatusFile);
          t.Write(kTemplate, "QMT FILE");
-         t.Write(std::string(kTemplate) + "~", "QMT FILE");
+         t.Write(vpr::win::WrittenBeside(kTemplate), "QMT FILE");
          t.Write("C:\\OUT\\FILES\\1.fil", "a copy");
          t.Write("C:\\OUT\\FILES\\filedef.txt", "1.fil=C:\\x\r\n");
          t.Write("C:\\OUT\\FILES\\12.fil.txt", "the installer's");
@@ -319,7 +319,7 @@ TEST_F(MakeTemplateTest, CopiesAreListedTheWorkDirectoryGoesAndARerunStartsAtOne
     EXPECT_EQ(ReadFile("C:\\OUT\\FILES\\1.fil"), "alpha");
     EXPECT_EQ(ReadFile("C:\\OUT\\FILES\\2.fil"), "beta");
     EXPECT_FALSE(Exists(WorkDirectory('C')));
-    EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
+    EXPECT_FALSE(Exists(vpr::win::WrittenBeside(kTemplate)));
 
     Before();
     WriteFile("C:\\NEWAPP\\c.txt", "gamma");
@@ -376,7 +376,7 @@ TEST_F(MakeTemplateTest, FailedWriteKeepsTheOldTemplateAndTheWorkDirectory) {
     EXPECT_EQ(IMPRXMakeTemplate('C', kTemplate, "C:\\NF", nullptr), -1);
     vpr::win::ClearFileFaults();
     EXPECT_EQ(ReadFile(kTemplate), "old template");
-    EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
+    EXPECT_FALSE(Exists(vpr::win::WrittenBeside(kTemplate)));
     EXPECT_TRUE(Exists(PictureDirectory('C', 0) + "\\files.txt"));
 }
 
@@ -465,7 +465,7 @@ TEST_F(MakeTemplateTest, ACopyThatStopsTheRunKeepsThePicturesAndTheOldTemplate) 
     EXPECT_EQ(failures[0].destination, "C:\\OUT\\FILES\\1.fil");
     EXPECT_EQ(failures[0].error, static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(ReadFile(kTemplate), "old template");
-    EXPECT_FALSE(Exists(std::string(kTemplate) + "~"));
+    EXPECT_FALSE(Exists(vpr::win::WrittenBeside(kTemplate)));
     EXPECT_TRUE(Exists(PictureDirectory('C', 1) + "\\files.txt"));
 }
 

@@ -19,9 +19,9 @@ namespace {
 // Appends one whole line with one write, so that lines of several processes
 // never mix.
 void AppendLine(const std::string& windowsPath, const std::string& line) {
-    std::string host;
-    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) return;
-    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    vpr::win::PlaceToChange place;
+    if (!place.Open(windowsPath.c_str())) return;
+    int fd = place.OpenFile(O_WRONLY | O_CREAT | O_APPEND);
     if (fd < 0) return;
     ssize_t written = ::write(fd, line.data(), line.size());
     (void)written;

@@ -27,11 +27,11 @@ bool ReadTextLines(const std::string& windowsPath, std::vector<std::string>* lin
 }
 
 bool WriteTextLines(const std::string& windowsPath, const std::vector<std::string>& lines) {
-    std::string host;
-    if (!vpr::win::ResolveHostPathToChange(windowsPath.c_str(), &host)) return false;
+    vpr::win::PlaceToChange place;
+    if (!place.Open(windowsPath.c_str())) return false;
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    vpr::machine::AtomicFile file(host);
+    vpr::machine::AtomicFile file(place.folder(), place.name(), place.host());
     if (file.Open() && file.Write(text) && file.Commit()) return true;
     SetLastError(vpr::win::ErrorFromErrno(file.error() ? file.error() : EIO));
     return false;

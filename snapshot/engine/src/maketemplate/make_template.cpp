@@ -101,7 +101,7 @@ void WriteTemplate(TemplateRun& run) {
 }
 
 // The file the template is written into before it takes its name.
-std::string WrittenTemplate(const std::string& templatePath) { return templatePath + "~"; }
+std::string WrittenTemplate(const std::string& templatePath) { return vpr::win::WrittenBeside(templatePath); }
 
 LONG MakeTemplate(char drive, const std::string& templatePath, const std::string& newFilesDirectory,
                   IMPRXPROGRESS progress) {

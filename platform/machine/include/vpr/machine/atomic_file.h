@@ -1,5 +1,6 @@
 // Output files written whole or not at all. The bytes go to a temporary file
-// beside the target; every write and the close are checked, and only then is
+// beside the target (a short name of bounded length, so that it fits wherever
+// the target's name does); every write and the close are checked, and only then is
 // the temporary file renamed over the target. Any failure (a short write, a
 // full disk, a failed close or rename) leaves the old file exactly as it was,
 // removes the temporary file and is reported. A replaced file keeps its mode
@@ -23,6 +24,13 @@ class AtomicFile {
 public:
     // `hostPath` names the target; nothing happens before Open.
     explicit AtomicFile(std::string hostPath);
+    // The target `name` in the folder open as `folder` (a descriptor that
+    // stays the caller's and outlives this object): the temporary file is
+    // made, and renamed over the target, in that folder, whatever its path
+    // leads to meanwhile, and a link in the target's place is refused
+    // (EACCES), not followed. `hostPath` names it in messages and for write
+    // limits.
+    AtomicFile(int folder, std::string name, std::string hostPath);
     // A file that was not committed is discarded; the target stays as it was.
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -55,7 +63,9 @@ private:
     bool Start(const struct stat* target);
 
     std::string path_;
-    std::string temp_;
+    int folder_ = -1;   // with a folder: its descriptor, and the target's name in it
+    std::string name_;
+    std::string temp_;  // the temporary file's path, or its name in the folder
     int fd_ = -1;
     int error_ = 0;
     bool replacing_ = false;

@@ -2,6 +2,8 @@
 // system's file helpers use. Every handle lives in the one handle table.
 #pragma once
 
+#include <string>
+
 #include "vpr/win/types.h"
 
 // _lopen modes and sharing flags.
@@ -184,5 +186,10 @@ namespace vpr::win {
 // (Windows 95 included), for the programs that write a whole file beside its
 // name. FALSE with the last error set; the written file then stays.
 BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName);
+// The name of the file to write beside `target` (a Windows or host name)
+// before ReplaceFileWhole puts it in the target's place: in the same folder,
+// the same for the same target, and short (13 characters), so that it fits
+// wherever the target's name does.
+std::string WrittenBeside(const std::string& target);
 
 }  // namespace vpr::win

@@ -26,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 #include "vpr/win/types.h"
@@ -61,21 +62,72 @@ bool ResolveHostPath(const char* name, std::string* hostPath);
 // asked of the host. False with errno set when there is no such place.
 bool StatResolvedPath(const ResolvedPath& path, struct stat* st);
 
-// What the machine lets a program do with a resolved place, each false with
-// ERROR_ACCESS_DENIED when it refuses (always true without a machine):
-// creating, writing, renaming or deleting is refused on Z: (the host's "/"
-// outside the machine's folder) while the machine keeps it read-only, and
-// anywhere that host links lead outside the host folder of the place's
-// drive or share (or of the machine, for a place in its root); listing is refused only for
-// the latter. Reading through links stays allowed.
-bool MayChangeHostPath(const std::string& hostPath);
-// The same for a resolved place, without asking the host again where
-// resolving saw no link on the way.
-bool MayChangeResolvedPath(const ResolvedPath& path);
+// Whether the machine lets a program list a place: false with
+// ERROR_ACCESS_DENIED where host links lead outside the host folder of the
+// place's drive or share (or of the machine, for a place in its root);
+// always true without a machine. Changes go through PlaceToChange.
 bool MayListHostPath(const std::string& hostPath);
-// Resolving, then MayChangeResolvedPath: for a place about to be changed.
-bool ResolvePathToChange(const char* name, ResolvedPath* resolved);
-bool ResolveHostPathToChange(const char* name, std::string* hostPath);
+
+// A place about to be created, written, renamed or deleted, held as a
+// descriptor of the folder it lies in and its name there, so that the change
+// goes through that descriptor (openat, renameat, unlinkat) and lands where
+// the drive check walked, whatever another process swaps on the way
+// meanwhile. The folder is opened in one openat2 that refuses links when
+// none lies on its host path; else the walk starts at the descriptor of the
+// place's drive (or share, or the machine's own folder), a stretch without
+// links at once, then one component at a time without following links; a
+// link on the way, or the place itself when `followLast`, is followed only
+// when where it leads lies in that folder, and refused
+// (ERROR_ACCESS_DENIED) otherwise. Z: is refused unless the machine makes it
+// writable; there, and without a machine, the folder is opened by its path
+// as it stands.
+class PlaceToChange {
+public:
+    PlaceToChange() = default;
+    ~PlaceToChange();
+    PlaceToChange(const PlaceToChange&) = delete;
+    PlaceToChange& operator=(const PlaceToChange&) = delete;
+
+    // A name as ResolvePath reads it; false with the last error set.
+    bool Open(const char* name, bool followLast = true);
+    // A host path already resolved.
+    bool OpenHost(const std::string& hostPath, bool followLast = true);
+    // A name resolved: what resolving saw of the place itself, where it saw
+    // no link, stands for a look at it.
+    bool Open(const ResolvedPath& resolved, bool followLast = true);
+
+    int folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    // The host path of the place (after the links followed): for messages
+    // and for what is kept by path beside the file (attributes, faults).
+    const std::string& host() const { return host_; }
+
+    // openat in the folder, never following a link the walk did not check;
+    // -1 with errno set.
+    int OpenFile(int flags, unsigned mode = 0666) const;
+    // What the walk saw of the place itself (its lstat, or its stat where
+    // links are not checked); false with errno set when it was not there.
+    bool Looked(struct stat* st) const;
+    // The same, asked of the host now.
+    bool Stat(struct stat* st) const;
+    // Another name in the same folder (the case given to a rename).
+    void Rename(std::string name);
+
+private:
+    void Close();
+    // Takes `name` in the folder open as `folder` as the place, looking at it
+    // once; false, taking nothing, when it is a link and `followLink`.
+    bool Take(int folder, std::string name, std::string host, bool checked, bool followLink,
+              const ResolvedPath* seen = nullptr);
+    bool Walk(const std::string& hostPath, bool followLast, const ResolvedPath* seen);
+
+    int folder_ = -1;
+    bool checked_ = false;  // links were checked: none is followed from here
+    std::string name_;
+    std::string host_;
+    struct stat looked_ {};
+    int lookedError_ = ENOENT;
+};
 
 // The Windows error for a failed host call on a resolved path: a missing
 // name in a missing folder is ERROR_PATH_NOT_FOUND, as on Windows.
