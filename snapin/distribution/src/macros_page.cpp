@@ -15,7 +15,7 @@ constexpr int kMacroSubtype = 1;
 
 const CDistributionPage::Description kMacros = {
     IDS_MACROS, IDD_MACROS, HID_MACROS, snapin::kAttrMacros, IDC_MACRO_LIST,
-    0, IDS_IMPORTING_MACROS, false, IDS_QMT_FILTER,
+    IDS_LOADING_MACROS, IDS_IMPORTING_MACROS, false, IDS_QMT_FILTER,
 };
 
 }  // namespace

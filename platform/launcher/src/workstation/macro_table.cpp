@@ -2,10 +2,11 @@
 
 #include "../well_known_folders.h"
 #include "vpr/locale/locale.h"
+#include "vpr/machine/code_page.h"
 
 namespace vpr::launcher {
 
-MacroTable::MacroTable() {
+MacroTable::MacroTable() : codePage_(vpr::locale::CurrentCodePage()) {
     const std::pair<const char*, WellKnownFolder> folders[] = {
         {"*WINDIR", WellKnownFolder::Windows},
         {"*WINSYSDIR", WellKnownFolder::System},
@@ -18,23 +19,20 @@ MacroTable::MacroTable() {
     for (const auto& [name, folder] : folders) Add(name, WellKnownFolderPath(folder));
 }
 
-void MacroTable::Add(const std::string& name, const std::string& value) {
-    std::string bare = name;
-    if (bare.size() >= 2 && bare.front() == '%' && bare.back() == '%') bare = bare.substr(1, bare.size() - 2);
-    if (bare.empty()) return;
-    for (auto& [known, text] : macros_) {
-        if (KMLstricmp(known.c_str(), bare.c_str()) == 0) {
-            text = value;
-            return;
-        }
-    }
-    macros_.emplace_back(bare, value);
+std::string MacroTable::Key(std::string_view name) const {
+    return vpr::machine::FoldNoCase(name.substr(0, name.find('\0')), codePage_);
 }
 
-const std::string* MacroTable::Find(const std::string& name) const {
-    for (const auto& [known, text] : macros_)
-        if (KMLstricmp(known.c_str(), name.c_str()) == 0) return &text;
-    return nullptr;
+void MacroTable::Add(const std::string& name, const std::string& value) {
+    std::string_view bare = name;
+    if (bare.size() >= 2 && bare.front() == '%' && bare.back() == '%') bare = bare.substr(1, bare.size() - 2);
+    if (bare.empty()) return;
+    macros_.insert_or_assign(Key(bare), value);
+}
+
+const std::string* MacroTable::Find(std::string_view name) const {
+    auto found = macros_.find(Key(name));
+    return found == macros_.end() ? nullptr : &found->second;
 }
 
 std::string MacroTable::Expand(const std::string& text) const {
@@ -50,7 +48,7 @@ std::string MacroTable::Expand(const std::string& text) const {
                 next += current.substr(at);
                 break;
             }
-            const std::string* value = Find(current.substr(open + 1, close - open - 1));
+            const std::string* value = Find(std::string_view(current).substr(open + 1, close - open - 1));
             if (value) {
                 next += current.substr(at, open - at) + *value;
                 replaced = true;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 namespace vpr::launcher {
 
@@ -23,8 +23,13 @@ public:
     static constexpr int kDepth = 8;
 
 private:
-    const std::string* Find(const std::string& name) const;
-    std::vector<std::pair<std::string, std::string>> macros_;
+    // The key of a name: up to its first zero byte, folded as KMLstricmp
+    // compares names, so that two names KMLstricmp calls equal share it.
+    std::string Key(std::string_view name) const;
+    const std::string* Find(std::string_view name) const;
+
+    unsigned codePage_;
+    std::unordered_map<std::string, std::string> macros_;  // by Key
 };
 
 }  // namespace vpr::launcher

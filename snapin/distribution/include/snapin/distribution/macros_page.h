@@ -3,7 +3,8 @@
 // stream "App:Macros" as macro entries (kind 10, subtype 1). The page keeps
 // no rows: each macro is one line of its list, the name in column 0 and the
 // value in column 1, sorted by name. Names are unique without regard to case
-// when lines are added or read.
+// when lines are added or read. A stream over 1024 bytes is read on the
+// worker behind the wait dialog, as an import is.
 #pragma once
 
 #include "snapin/distribution/distribution_page.h"
