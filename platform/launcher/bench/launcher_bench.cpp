@@ -274,7 +274,7 @@ void Macros(int macros) {
         return seconds;
     };
     vpr::testing::BenchRounds growth;
-    for (int round = 0; round < kScaleRounds; ++round) growth.Add(distribute(macros), distribute(few));
+    for (int round = 0; round < kRounds; ++round) growth.Add(distribute(macros), distribute(few));
     KMAPPFreeContextHandle(context);
     growth.Print("launcher verify " + std::to_string(macros) + " vs " + std::to_string(few) + " macros", macros, few,
                  ">= 0.889 (time <= 9x)");

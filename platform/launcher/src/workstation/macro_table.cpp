@@ -19,20 +19,64 @@ MacroTable::MacroTable() : codePage_(vpr::locale::CurrentCodePage()) {
     for (const auto& [name, folder] : folders) Add(name, WellKnownFolderPath(folder));
 }
 
-std::string MacroTable::Key(std::string_view name) const {
-    return vpr::machine::FoldNoCase(name.substr(0, name.find('\0')), codePage_);
+uint32_t MacroTable::HashOf(std::string_view name) const {
+    // The high bits of a multiplication mix every bit of the hash into the
+    // low ones the index uses.
+    return static_cast<uint32_t>((vpr::machine::HashNoCase(name, codePage_) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+size_t MacroTable::SlotOf(std::string_view name, uint32_t hash) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.macro == 0) return at;
+        if (slot.hash == hash && vpr::machine::SameNoCase(macros_[slot.macro - 1].name, name, codePage_)) return at;
+    }
+}
+
+void MacroTable::Rehash(size_t slots) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(slots, Slot{});
+    for (const Slot& slot : old) {
+        if (slot.macro == 0) continue;
+        size_t at = slot.hash & (slots - 1);
+        while (slots_[at].macro != 0) at = (at + 1) & (slots - 1);
+        slots_[at] = slot;
+    }
+}
+
+void MacroTable::Reserve(size_t count) {
+    macros_.reserve(macros_.size() + count);
+    Grow(macros_.size() + count);
+}
+
+void MacroTable::Grow(size_t macros) {
+    size_t slots = slots_.empty() ? 16 : slots_.size();
+    while (macros * 2 > slots) slots *= 2;
+    if (slots != slots_.size()) Rehash(slots);
 }
 
 void MacroTable::Add(const std::string& name, const std::string& value) {
     std::string_view bare = name;
     if (bare.size() >= 2 && bare.front() == '%' && bare.back() == '%') bare = bare.substr(1, bare.size() - 2);
     if (bare.empty()) return;
-    macros_.insert_or_assign(Key(bare), value);
+    bare = bare.substr(0, bare.find('\0'));
+    Grow(macros_.size() + 1);
+    uint32_t hash = HashOf(bare);
+    Slot& slot = slots_[SlotOf(bare, hash)];
+    if (slot.macro != 0) {
+        macros_[slot.macro - 1].value = value;
+        return;
+    }
+    macros_.push_back(Macro{std::string(bare), value});
+    slot = Slot{hash, static_cast<uint32_t>(macros_.size())};
 }
 
 const std::string* MacroTable::Find(std::string_view name) const {
-    auto found = macros_.find(Key(name));
-    return found == macros_.end() ? nullptr : &found->second;
+    name = name.substr(0, name.find('\0'));
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(name, HashOf(name))];
+    return slot.macro == 0 ? nullptr : &macros_[slot.macro - 1].value;
 }
 
 std::string MacroTable::Expand(const std::string& text) const {
