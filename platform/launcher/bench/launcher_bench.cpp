@@ -94,14 +94,19 @@ double HostCopySeconds(const std::string& source, const std::string& target, int
     return Seconds(start);
 }
 
-void Distribution() {
-    vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
-    vpr::testing::TempTree tree;
+// Acme with its administrator and jdoe, its schema extended for applications.
+void MakeTree(vpr::testing::TempTree& tree) {
     tree.Org("acme").User("admin.acme").User("jdoe.acme");
     tree.LogIn("admin.acme");
     DIR_CONTEXT admin = KMAPPAllocContextHandle();
     KMAPPExtendSchema(admin, KMAPP_SCHEMA_APPLICATIONS);
     KMAPPFreeContextHandle(admin);
+}
+
+void Distribution() {
+    vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
+    vpr::testing::TempTree tree;
+    MakeTree(tree);
 
     // 1,000 files of 1 to 64 KiB against CopyFileA; then 1,000 and 10,000
     // files of 1 to 8 KiB in one folder and in ten against a host copy.
@@ -233,11 +238,7 @@ size_t DirectReads(DIR_CONTEXT context, const std::string& user, int levels) {
 void Macros(int macros) {
     vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
     vpr::testing::TempTree tree;
-    tree.Org("acme").User("admin.acme").User("jdoe.acme");
-    tree.LogIn("admin.acme");
-    DIR_CONTEXT admin = KMAPPAllocContextHandle();
-    KMAPPExtendSchema(admin, KMAPP_SCHEMA_APPLICATIONS);
-    KMAPPFreeContextHandle(admin);
+    MakeTree(tree);
     fs::create_directories(machine.HostPath("C:\\SOURCE"));
     std::ofstream(machine.HostPath("C:\\SOURCE\\F.DAT"), std::ios::binary) << "data";
     int few = std::max(1, macros / 8);

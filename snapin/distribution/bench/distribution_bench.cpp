@@ -192,8 +192,9 @@ void Measure(const std::string& workload, PageSlot slot, const char* attribute, 
     rounds.Print(workload, entries, entries, ">= 0.5");
 }
 
-// The Macros page reading M macros against the template parse, and against
-// itself reading M/8: 8x the macros in at most 9x the time.
+// The Macros page reading M macros against the template parse (no goal: the
+// page builds a sorted list line by line, the parse only a list of entries),
+// and against itself reading M/8: 8x the macros in at most 9x the time.
 void MeasureMacros(int macros) {
     const PageSlot slot{65, 322, 1, MakeMacros};
     int few = std::max(1, macros / 8);
@@ -214,7 +215,7 @@ void MeasureMacros(int macros) {
         parse.Add(many, BaselineSeconds(file.path(), macros));
         growth.Add(many, fewSeconds);
     }
-    parse.Print("Macros page read, " + std::to_string(macros) + " macros", macros, macros, ">= 0.1");
+    parse.Print("Macros page read, " + std::to_string(macros) + " macros", macros, macros, "");
     growth.Print("Macros page " + std::to_string(macros) + " vs " + std::to_string(few) + " macros", macros, few,
                  ">= 0.889 (time <= 9x)");
 }
