@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int kRounds = 3;
+// The Macros lines are short runs on a shared machine: the best of more rounds.
+constexpr int kMacroRounds = 5;
 constexpr int kEntriesPerGroup = 100;
 constexpr int kIniFiles = 100;
 constexpr int kSectionsPerIniFile = 10;
@@ -202,7 +204,7 @@ void MeasureMacros(int macros) {
     std::string fewBytes = TemplateBytes([&](HFILE file) { WriteMacros(file, few); });
     TemplateFile file(bytes);
     vpr::testing::BenchRounds parse, growth;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kMacroRounds; ++round) {
         double many = 0, fewSeconds = 0;
         {
             BenchHost host(slot, snapin::kAttrMacros, bytes);
