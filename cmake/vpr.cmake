@@ -32,13 +32,30 @@ function(vpr_benchmark)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
 endfunction()
 
-# vpr_resources(TARGET <target> SOURCE <file.vrc> [VERSION a.b.c.d] [WINDOWS_NAME <NAME.EXT>])
+# The build number: the count of commits up to HEAD, taken again by every
+# build (cmake/build_number.cmake), or this value when set. The modules that
+# an installed machine takes over an older build (vpr_resources BUILD_NUMBER)
+# carry it as the last field of their version.
+set(VPR_BUILD_NUMBER "" CACHE STRING "Build number of the installed modules (empty: the git commit count)")
+set(VPR_BUILD_NUMBER_FILE ${CMAKE_BINARY_DIR}/build_number.txt)
+add_custom_target(vpr_build_number
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${VPR_BUILD_NUMBER_FILE}
+          -DNUMBER=${VPR_BUILD_NUMBER} -P ${CMAKE_CURRENT_LIST_DIR}/build_number.cmake
+  BYPRODUCTS ${VPR_BUILD_NUMBER_FILE}
+  COMMENT "Taking the build number"
+  VERBATIM)
+
+# vpr_resources(TARGET <target> SOURCE <file.vrc> [VERSION a.b.c.d] [BUILD_NUMBER]
+#               [WINDOWS_NAME <NAME.EXT>])
 # Compiles the module's resource source with vprrc at build time and carries
 # the container in the target's file (appended after every link). VERSION
-# sets the file and product version; WINDOWS_NAME gives a shared library its
-# Windows file name in bin/ (an ELF object named, say, VPRADM32.DLL).
+# sets the file and product version; with BUILD_NUMBER its last field is the
+# build number, so that a newer build is a newer version (only these
+# containers are compiled again when the number changes); WINDOWS_NAME gives
+# a shared library its Windows file name in bin/ (an ELF object named, say,
+# VPRADM32.DLL).
 function(vpr_resources)
-  cmake_parse_arguments(R "" "TARGET;SOURCE;VERSION;WINDOWS_NAME" "" ${ARGN})
+  cmake_parse_arguments(R "BUILD_NUMBER" "TARGET;SOURCE;VERSION;WINDOWS_NAME" "" ${ARGN})
   get_filename_component(source ${R_SOURCE} ABSOLUTE)
   set(container ${CMAKE_CURRENT_BINARY_DIR}/${R_TARGET}.vres)
   get_target_property(type ${R_TARGET} TYPE)
@@ -50,10 +67,16 @@ function(vpr_resources)
   if(R_VERSION)
     set(version_args --version ${R_VERSION})
   endif()
+  set(number_file)
+  if(R_BUILD_NUMBER)
+    set(number_file ${VPR_BUILD_NUMBER_FILE})
+    list(APPEND version_args --build-number-file ${number_file})
+    add_dependencies(${R_TARGET} vpr_build_number)
+  endif()
   add_custom_command(OUTPUT ${container}
     COMMAND vprrc compile ${source} -o ${container} --type ${kind} ${version_args}
             --depfile ${container}.d
-    DEPENDS vprrc ${source}
+    DEPENDS vprrc ${source} ${number_file}
     DEPFILE ${container}.d
     COMMENT "Compiling resources ${R_SOURCE}")
   target_sources(${R_TARGET} PRIVATE ${container})

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "uninstall.h"
+#include "vpr/testing/child_processes.h"
 #include "vpr/shellhost/shell_host.h"
 #include "vpr/win/path.h"
 #include "vpr/win/restart.h"
@@ -304,6 +305,86 @@ TEST(LoaderTest, AFileThatCannotBeScheduledLeavesNothingAndIsReported) {
         // KMApp32.dll and the old VprExp32.dll, no temporary copy
         EXPECT_EQ(files, (std::set<std::string>{"KMApp32.dll", "VprExp32.dll"}));
     }
+}
+
+// The file and product version of a module, by its host path.
+std::pair<std::array<uint16_t, 4>, std::array<uint16_t, 4>> VersionsOf(const std::string& host) {
+    const std::string path = vpr::win::WindowsPathFromHost(host);
+    DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    std::vector<char> block(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), handle, size, block.data()) ||
+        !VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length)) {
+        ADD_FAILURE() << "no version in " << path;
+        return {};
+    }
+    auto fields = [](DWORD high, DWORD low) {
+        return std::array<uint16_t, 4>{HIWORD(high), LOWORD(high), HIWORD(low), LOWORD(low)};
+    };
+    return {fields(info->dwFileVersionMS, info->dwFileVersionLS),
+            fields(info->dwProductVersionMS, info->dwProductVersionLS)};
+}
+
+// An upgrade: a machine set up from a copy of this build's modules restamped
+// one build lower takes this build's VprExp32.dll and KMApp32.dll through
+// the loader; the language library, exactly 97.9.30.0 in both, is current.
+// The same build again is current. The build stamps both modules with its
+// build number as their last field.
+TEST(LoaderTest, ANewerBuildReplacesBothModulesAndTheSameBuildIsCurrent) {
+    LoaderFixture f(Platform::Win95);
+    const std::string bin = vpr::testing::BuildBinFolder();
+    const std::string setup = f.Host(kLoaderDir);
+    fs::create_directories(setup + "/NLS/English");
+    const struct {
+        const char* built;
+        const char* name;
+        std::array<uint16_t, 3> release;
+    } modules[] = {{"KMAPP32.DLL", "KMApp32.dll", {97, 6, 3}}, {"VprExp32.dll", "VprExp32.dll", {97, 9, 30}}};
+    std::ifstream numberFile(bin + "/../build_number.txt");
+    unsigned number = 70000;
+    ASSERT_TRUE(numberFile >> number);
+    for (const auto& module : modules) {
+        SCOPED_TRACE(module.name);
+        const std::array<uint16_t, 4> expected{module.release[0], module.release[1], module.release[2],
+                                               static_cast<uint16_t>(number)};
+        const auto [file, product] = VersionsOf(bin + "/" + module.built);
+        EXPECT_EQ(file, expected);
+        EXPECT_EQ(product, expected);
+    }
+    const std::string language = bin + "/NLS/English/VprExpRs.dll";
+    EXPECT_EQ(VersionsOf(language).first, (std::array<uint16_t, 4>{97, 9, 30, 0}));
+    fs::copy_file(language, setup + "/NLS/English/VprExpRs.dll");
+
+    // The earlier build: the same modules, one build lower.
+    for (const auto& module : modules) {
+        const std::string copy = setup + "/" + module.name;
+        fs::copy_file(bin + "/" + module.built, copy, fs::copy_options::overwrite_existing);
+        std::array<uint16_t, 4> lower = VersionsOf(copy).first;
+        if (lower[3] > 0) --lower[3];
+        else lower = {lower[0], lower[1], static_cast<uint16_t>(lower[2] - 1), 65535};
+        const auto stamp =
+            vpr::testing::RunShellCommand(bin + "/vprrc stamp '" + copy + "' " + vpr::win::VersionText(lower) + " 2>&1");
+        ASSERT_EQ(stamp.exitCode, 0) << stamp.text;
+    }
+    ASSERT_EQ(f.RunLoader("/s").result, 1);
+    EXPECT_EQ(StatusSummary(),
+              Lines({"KMApp32.dll was copied.", "VprExp32.dll was copied.", "VprExpRs.dll was copied."}));
+
+    // This build over it: both modules are newer.
+    for (const auto& module : modules)
+        fs::copy_file(bin + "/" + module.built, setup + "/" + module.name, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(f.RunLoader("/s").result, 1);
+    EXPECT_EQ(StatusSummary(),
+              Lines({"KMApp32.dll was copied.", "VprExp32.dll was copied.", "VprExpRs.dll is current."}));
+    for (const auto& module : modules)
+        EXPECT_EQ(ReadHost(f.Host(std::string(kTarget95) + "\\" + module.name)), ReadHost(bin + "/" + module.built))
+            << module.name;
+
+    // The same build again.
+    ASSERT_EQ(f.RunLoader("/s").result, 1);
+    EXPECT_EQ(StatusSummary(),
+              Lines({"KMApp32.dll is current.", "VprExp32.dll is current.", "VprExpRs.dll is current."}));
 }
 
 }  // namespace

@@ -7,28 +7,15 @@
 // ends at once.
 #include "loader_fixture.h"
 
-#include <cstdio>
-
 #include "uninstall.h"
+#include "vpr/testing/child_processes.h"
 
 namespace loader_test {
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    std::string text;
-};
+using Output = vpr::testing::CommandOutput;
 
-Output RunCommand(const std::string& command) {
-    Output output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    char chunk[512];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.text.append(chunk, n);
-    int status = pclose(pipe);
-    output.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
+Output RunCommand(const std::string& command) { return vpr::testing::RunShellCommand(command + " 2>&1"); }
 
 TEST(LoaderProcessTest, RunsFromAScriptBesideTheShellOfTheMachine) {
     vpr::testing::TempMachine machine(vpr::machine::Platform::NT4);

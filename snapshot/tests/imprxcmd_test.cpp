@@ -183,20 +183,48 @@ TEST_F(ImprxcmdTest, AFullFolderStopsMakeWhichGivesTheWholeTemplateOnceThereIsRo
 }
 
 // A file that cannot be read is left out of the template and filedef.txt,
-// and named.
+// and named, with why, and counted.
 TEST_F(ImprxcmdTest, AnUnreadableFileIsLeftOutAndNamed) {
     ASSERT_NO_FATAL_FAILURE(RecordFakeSetup());
     ASSERT_TRUE(vpr::win::InjectFileFault("C:\\FAKEAPP\\fake.dat", vpr::win::FileFault::Unreadable));
     EXPECT_EQ(MakeAtNoon(kFakeAppMake), 0);
     vpr::win::ClearFileFaults();
-    EXPECT_EQ(err_, "imprxcmd: left out C:\\FAKEAPP\\fake.dat: it cannot be read (access is denied); the template has no "
-                    "entry for it\n");
+    EXPECT_EQ(err_,
+              "imprxcmd: cannot read C:\\FAKEAPP\\fake.dat (access is denied)\n"
+              "imprxcmd: Left out, not copied: C:\\FAKEAPP\\fake.dat\n"
+              "imprxcmd: 1 left out of the template\n");
     std::string whole = ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt");
     const std::string entry =
         "[File Copy]\nFlag=Update Create\nSource=%SOURCE_PATH%\\4.fil\nTarget=C:\\FAKEAPP\\fake.dat\n\n";
     ASSERT_NE(whole.find(entry), std::string::npos);
     EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), whole.erase(whole.find(entry), entry.size()));
     EXPECT_EQ(ReadHostFile(Host("C:\\OUT\\FILES\\filedef.txt")).find("fake.dat"), std::string::npos);
+}
+
+// Host names no Windows path can hold are named on standard error without
+// --verbose, by each picture that leaves them out and again, once each, by
+// make, with their count; the exit code stays 0 and the rest of the
+// template is whole. --verbose names each once too.
+TEST_F(ImprxcmdTest, NamesNoWindowsPathCanHoldAreNamedWithoutVerbose) {
+    const std::string glob = "imprxcmd: Left out, not a Windows file name: C:\\glob*mango.txt\n";
+    const std::string odd = "imprxcmd: Left out, not a Windows file name: C:\\FAKEAPP\\odd^Idir\n";
+    ASSERT_EQ(FakeSetup("prepare"), 0);
+    std::ofstream(Host("C:\\") + "/glob*mango.txt") << "x";
+    ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
+    EXPECT_EQ(err_, glob + "imprxcmd: 1 left out of the picture\n");
+    ASSERT_EQ(FakeSetup(), 0);
+    fs::create_directories(Host("C:\\FAKEAPP") + "/odd\tdir");
+    ASSERT_EQ(Imprxcmd({"after", "--verbose"}), 0) << err_;
+    for (const std::string& line : {glob, odd}) {
+        size_t at = err_.find(line);
+        EXPECT_NE(at, std::string::npos) << err_;
+        EXPECT_EQ(err_.find(line, at + 1), std::string::npos) << err_;
+    }
+    ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    EXPECT_EQ(err_, glob + odd + "imprxcmd: 2 left out of the picture\n");
+    ASSERT_EQ(MakeAtNoon(kFakeAppMake), 0) << err_;
+    EXPECT_EQ(err_, glob + odd + "imprxcmd: 2 left out of the template\n");
+    EXPECT_EQ(Dump("C:\\OUT\\fakeapp.qmt"), ReadHostFile(std::string(SNAPSHOT_TEST_DATA) + "/fake_setup.qxt"));
 }
 
 // Pictures, copies and templates written through host links planted in the

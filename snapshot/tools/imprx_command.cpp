@@ -78,12 +78,11 @@ std::string ErrorText(DWORD error) {
 }
 
 // A failed copy, as nobody is there to free space or unlock a file: a file
-// that cannot be read is left out of the template; a copy that cannot be
-// written stops the run, which keeps the pictures.
+// that cannot be read is left out (the engine then names it); a copy that
+// cannot be written stops the run, which keeps the pictures.
 CopyAnswer AnswerFailedCopy(FILE* err, const CopyFailure& failure) {
     if (failure.error != ERROR_DISK_FULL && failure.error != ERROR_HANDLE_DISK_FULL && !CanRead(failure.source)) {
-        std::fprintf(err, "imprxcmd: left out %s: it cannot be read (%s); the template has no entry for it\n",
-                     failure.source.c_str(), ErrorText(failure.error).c_str());
+        std::fprintf(err, "imprxcmd: cannot read %s (%s)\n", failure.source.c_str(), ErrorText(failure.error).c_str());
         return CopyAnswer::kIgnore;
     }
     std::fprintf(err, "imprxcmd: cannot write %s (%s)\n", failure.destination.c_str(),
@@ -133,7 +132,8 @@ void ImprxCommand::PrintUsage() {
         "      prints a picture file (files.txt, registry.txt, groups.bin), a record a line\n"
         "\n"
         "--fast leaves HKEY_LOCAL_MACHINE out of both pictures. --verbose reports\n"
-        "progress on standard error. Exit status: 0 done, 1 failed, 2 bad command line.\n",
+        "progress on standard error; what a picture or the template leaves out is\n"
+        "named there in any case. Exit status: 0 done, 1 failed, 2 bad command line.\n",
         out_);
 }
 
@@ -202,6 +202,13 @@ int ImprxCommand::Run(int argc, char** argv) {
     if (!StartEngine(GetModuleHandleA(nullptr), &error)) return Fail(error);
     g_progress = options.verbose ? err_ : nullptr;
     Settings().copyFailed = [this](const CopyFailure& failure) { return AnswerFailedCopy(err_, failure); };
+    // What a picture or the template leaves out is named whatever the
+    // verbosity, one line each, and counted at the end.
+    size_t leftOut = 0;
+    Settings().leftOut = [this, &leftOut](const std::string& text) {
+        std::fprintf(err_, "imprxcmd: %s\n", text.c_str());
+        ++leftOut;
+    };
     int result;
     {
         ConsoleAnswers answers(err_);
@@ -210,8 +217,12 @@ int ImprxCommand::Run(int argc, char** argv) {
                                               : Make(options);
         for (const auto& failure : answers.Failures()) result = Fail(failure);
     }
+    if (leftOut > 0)
+        std::fprintf(err_, "imprxcmd: %zu left out of the %s\n", leftOut,
+                     options.command == "make" ? "template" : "picture");
     g_progress = nullptr;
     Settings().copyFailed = nullptr;
+    Settings().leftOut = nullptr;
     StopEngine();
     return result;
 }

@@ -7,10 +7,13 @@
 //     imprxcmd make C:\OUT\app.qmt C:\OUT\FILES --name App
 //
 // The program answers the engine's questions itself: a file that cannot be
-// read is left out of the template (and named on standard error); a copy
-// that cannot be written stops `make`, which keeps the pictures so that it
-// can run again; after a disk write or memory failure while a picture is
-// taken the program ends with 1.
+// read is left out of the template; a copy that cannot be written stops
+// `make`, which keeps the pictures so that it can run again; after a disk
+// write or memory failure while a picture is taken the program ends with 1.
+// Whatever a picture or the template leaves out (a file that cannot be
+// read, a host name no Windows path can hold) is named on standard error
+// with or without --verbose, and counted at the end; the exit code stays 0
+// when the rest is whole.
 #pragma once
 
 #include <cstdio>

@@ -581,15 +581,17 @@ TEST(ShellHost, FilesDraggedOutIconsAndTheDeleteVerb) {
 // Files and folders dragged from a browser onto the desktop become
 // shortcuts that carry, beside their identifier list, link information (the
 // volume and the local base path) and the target's attributes, size and
-// times, so that any reader of shortcuts finds the target.
+// times, so that any reader of shortcuts finds the target. Two rows
+// selected and dragged together give two shortcuts.
 TEST(ShellScript, FilesDraggedToTheDesktopBecomeShortcutsWithTheirLinkInformation) {
     vpr::testing::TempMachine machine;
     { std::ofstream(machine.HostPath("C:\\MEMO.TXT")) << "a memo"; }
+    { std::ofstream(machine.HostPath("C:\\NOTES.TXT")) << "notes"; }
     ASSERT_TRUE(CreateDirectoryA("C:\\DOCS", nullptr));
     std::istringstream in(
         "browse C:\\\n"
         "drag MEMO.TXT to desktop\n"
-        "drag DOCS to desktop\n"
+        "drag DOCS NOTES.TXT to desktop\n"
         "shortcuts\n");
     std::ostringstream out;
     ShellHost host;
@@ -600,7 +602,8 @@ TEST(ShellScript, FilesDraggedToTheDesktopBecomeShortcutsWithTheirLinkInformatio
               "dropped on the desktop\n"
               "dropped on the desktop\n"
               "  DOCS.lnk -> C:\\DOCS\n"
-              "  MEMO.TXT.lnk -> C:\\MEMO.TXT\n");
+              "  MEMO.TXT.lnk -> C:\\MEMO.TXT\n"
+              "  NOTES.TXT.lnk -> C:\\NOTES.TXT\n");
     DWORD serial = 0;
     ASSERT_TRUE(GetVolumeInformationA("C:\\", nullptr, 0, &serial, nullptr, nullptr, nullptr, 0));
     struct Case {
@@ -610,6 +613,7 @@ TEST(ShellScript, FilesDraggedToTheDesktopBecomeShortcutsWithTheirLinkInformatio
     } cases[] = {
         {"C:\\WINDOWS\\Desktop\\MEMO.TXT.lnk", "C:\\MEMO.TXT", 6},
         {"C:\\WINDOWS\\Desktop\\DOCS.lnk", "C:\\DOCS", 0},
+        {"C:\\WINDOWS\\Desktop\\NOTES.TXT.lnk", "C:\\NOTES.TXT", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shortcut);

@@ -501,7 +501,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SendMessageA(l, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 90));
                       SendMessageA(l, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 95));
                   },
-                  {NM_CLICK, LVN_BEGINDRAG}, {1}}),
+                  {NM_CLICK, LVN_BEGINDRAG}, {1}},
+        // A press on a row of a selection of several keeps it (a drag carries
+        // them all); the release without a drag leaves that row alone.
+        InputCase{"PressOnSelectionKeepsIt", 0,
+                  [](HWND l) {
+                      Click(l, 3, MK_CONTROL);
+                      SendMessageA(l, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(3));
+                  },
+                  {NM_CLICK, NM_CLICK}, {1, 3}},
+        InputCase{"ClickOnSelectionSelectsItAlone", 0,
+                  [](HWND l) {
+                      Click(l, 3, MK_CONTROL);
+                      Click(l, 3);
+                  },
+                  {NM_CLICK, NM_CLICK}, {3}},
+        InputCase{"DragOfSelectionCarriesIt", 0,
+                  [](HWND l) {
+                      Click(l, 3, MK_CONTROL);
+                      SendMessageA(l, WM_LBUTTONDOWN, MK_LBUTTON, RowPoint(1));
+                      SendMessageA(l, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, 95));
+                      SendMessageA(l, WM_LBUTTONUP, 0, MAKELPARAM(40, 95));
+                  },
+                  {NM_CLICK, NM_CLICK, LVN_BEGINDRAG}, {1, 3}}),
                        ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "OwnerData" : "");

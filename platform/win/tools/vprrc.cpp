@@ -1,12 +1,15 @@
 // vprrc: the resource compiler of the build.
-//   vprrc compile SOURCE.vrc -o OUT [--version A.B.C.D] [--type app|dll] [--depfile FILE]
-//       compiles a resource source into a bare container file
+//   vprrc compile SOURCE.vrc -o OUT [--version A.B.C.D] [--build-number-file FILE]
+//                 [--type app|dll] [--depfile FILE]
+//       compiles a resource source into a bare container file; the number
+//       that FILE holds replaces the last field of the version
 //   vprrc attach MODULE CONTAINER
 //       carries the container in the module file (replacing the one it had)
 //   vprrc stamp FILE A.B.C.D
 //       rewrites the file and product version of a module or container
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,8 @@ namespace {
 
 int Usage(FILE* out = stderr) {
     std::fprintf(out,
-                 "usage: vprrc compile SOURCE -o OUT [--version A.B.C.D] [--type app|dll] "
-                 "[--depfile FILE]\n"
+                 "usage: vprrc compile SOURCE -o OUT [--version A.B.C.D] [--build-number-file FILE]\n"
+                 "                     [--type app|dll] [--depfile FILE]\n"
                  "       vprrc attach MODULE CONTAINER\n"
                  "       vprrc stamp FILE A.B.C.D\n");
     return out == stdout ? 0 : 2;
@@ -31,8 +34,22 @@ int Report(DWORD error, const std::string& what) {
     return 1;
 }
 
+// The build number a file holds: one whole number from 0 to 65535, the last
+// field of a version, and a line end.
+bool ReadBuildNumber(const std::string& path, uint16_t* number, std::string* error) {
+    std::ifstream in(path);
+    std::string text;
+    std::array<uint16_t, 4> parts{};
+    if (!std::getline(in, text) || !vpr::win::ParseVersionText(text, &parts) || text.find('.') != std::string::npos) {
+        *error = "no build number (0 to 65535) in " + path;
+        return false;
+    }
+    *number = parts[0];
+    return true;
+}
+
 int Compile(int argc, char** argv) {
-    std::string source, out, depfile;
+    std::string source, out, depfile, numberFile;
     vpr::win::CompileOptions options;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
@@ -48,6 +65,8 @@ int Compile(int argc, char** argv) {
                 return 2;
             }
             options.version = parts;
+        } else if (arg == "--build-number-file" && hasValue) {
+            numberFile = argv[++i];
         } else if (arg == "--type" && hasValue) {
             std::string type = argv[++i];
             if (type != "app" && type != "dll") return Usage();
@@ -58,7 +77,14 @@ int Compile(int argc, char** argv) {
             return Usage();
         }
     }
-    if (source.empty() || out.empty()) return Usage();
+    if (source.empty() || out.empty() || (!numberFile.empty() && !options.version)) return Usage();
+    if (!numberFile.empty()) {
+        std::string error;
+        if (!ReadBuildNumber(numberFile, &(*options.version)[3], &error)) {
+            std::fprintf(stderr, "vprrc: %s\n", error.c_str());
+            return 1;
+        }
+    }
     vpr::win::CompileResult result;
     if (!vpr::win::CompileResourceSource(source, options, &result)) {
         std::fprintf(stderr, "%s\n", result.error.c_str());

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine_fixture.h"
@@ -402,6 +404,27 @@ TEST_F(MakeTemplateTest, AnIgnoredCopyIsAskedForAndLeftOut) {
     EXPECT_EQ(ReadFile("C:\\OUT\\FILES\\filedef.txt"), "2.fil=C:\\NEWAPP\\b.txt\r\n");
     EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), "Left out, not copied: C:\\NEWAPP\\a.txt"),
               g_progress.end());
+}
+
+// What the pictures left out is told again when the template is made, once
+// each however many pictures left it out; a program's leftOut hears every
+// such text in place of the progress. The rest of the template is whole.
+TEST_F(MakeTemplateTest, WhatThePicturesLeftOutIsToldAgainOnce) {
+    std::vector<std::string> told;
+    Settings().leftOut = [&told](const std::string& text) { told.push_back(text); };
+    std::ofstream(HostPath("C:\\") + "/glob*mango.txt") << "x";
+    Before();
+    WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+    std::filesystem::create_directories(HostPath("C:\\NEWAPP") + "/odd\tdir");
+    After();
+    const std::string glob = "Left out, not a Windows file name: C:\\glob*mango.txt";
+    const std::string odd = "Left out, not a Windows file name: C:\\NEWAPP\\odd^Idir";
+    EXPECT_EQ(told, (std::vector<std::string>{glob, glob, odd}));
+    told.clear();
+    ASSERT_EQ(Make(), 0);
+    EXPECT_EQ(told, (std::vector<std::string>{glob, odd}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"2.1|1|C:\\NEWAPP", "1.1|8|%SOURCE_PATH%\\1.fil|C:\\NEWAPP\\a.txt"}));
+    for (const std::string& text : g_progress) EXPECT_EQ(text.find("Left out"), std::string::npos) << text;
 }
 
 // Texts whose module lacks the dialog: the person is told, not answered for.

@@ -140,7 +140,9 @@ TEST_F(TakePictureTest, ProgramGroupsArePicturedItemByItemFromTheGroupList) {
 }
 
 // Host names that no Windows path can hold are left out, and the progress
-// names them; the rest of their folder is pictured.
+// names them (a control character in caret notation, so that each stays one
+// line), as does the picture's list of what it left out; the rest of their
+// folder is pictured.
 TEST_F(TakePictureTest, NamesNoWindowsPathCanHoldAreLeftOutAndTold) {
     const std::string app = HostPath("C:\\APP");
     for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt"})
@@ -155,10 +157,13 @@ TEST_F(TakePictureTest, NamesNoWindowsPathCanHoldAreLeftOutAndTold) {
     EXPECT_EQ(std::vector<std::string>(files.begin() + at, files.begin() + at + 4),
               (std::vector<std::string>{"directory\tC:\\APP", "file\ta.txt\t5", "directory\tC:\\APP\\SUB",
                                         "file\tb.dat\t6"}));
-    for (const char* name : {"tab\there.txt", "back\\slash.txt", "star*.txt", "what?.txt", "odd\tdir"}) {
+    const std::string list = ReadFile(PictureDirectory('C', 0) + "\\" + kLeftOutFile);
+    for (const char* name : {"tab^Ihere.txt", "back\\slash.txt", "star*.txt", "what?.txt", "odd^Idir"}) {
         std::string told = "Left out, not a Windows file name: C:\\APP\\" + std::string(name);
         EXPECT_NE(std::find(g_progress.begin(), g_progress.end(), told), g_progress.end()) << told;
+        EXPECT_NE(list.find(told + "\r\n"), std::string::npos) << list;
     }
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 5) << list;
 }
 
 // A window message posted as the program groups are pictured is handled

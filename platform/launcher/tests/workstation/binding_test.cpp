@@ -1,5 +1,5 @@
 // The shell binds KMAPP32.DLL by name and needs at least 97.6.3.0 and its 23
-// entry points.
+// entry points. The build is 97.6.3 and the build number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(ShellBindingTest, TheLibraryIs97_6_3_0AndEveryEntryPointResolves) {
+TEST(ShellBindingTest, TheLibraryIs97_6_3AndEveryEntryPointResolves) {
     vpr::testing::TempMachine machine;
     HMODULE library = LoadLibraryA("KMAPP32.DLL");
     ASSERT_NE(library, nullptr);
@@ -23,7 +23,7 @@ TEST(ShellBindingTest, TheLibraryIs97_6_3_0AndEveryEntryPointResolves) {
     ASSERT_TRUE(GetFileVersionInfoA(path, handle, size, block.data()));
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length));
     EXPECT_EQ(info->dwFileVersionMS, 0x00610006u);
-    EXPECT_EQ(info->dwFileVersionLS, 0x00030000u);
+    EXPECT_EQ(HIWORD(info->dwFileVersionLS), 3u);
     for (const char* name :
          {"KMAPPAllocContextHandle", "KMAPPFreeContextHandle", "KMAPPGetFoldersEx", "KMAPPFreeGetFoldersEx",
           "KMAPPGetObjectAttributes", "KMAPPFreeGetObjectAttributes", "KMAPPProcessApplication",

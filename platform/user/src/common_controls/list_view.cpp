@@ -72,6 +72,9 @@ struct ListViewState : ControlState {
     int pressItem = -1;  // item under the left button while it is down
     POINT pressPoint{0, 0};
     bool dragStarted = false;
+    // The press fell on a row of a larger selection, which stays for a
+    // drag; a release without one leaves that row alone selected.
+    bool selectOnRelease = false;
 };
 
 ListViewState* StateOf(HWND hwnd) { return ControlOf<ListViewState>(hwnd); }
@@ -1082,7 +1085,19 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                       (StateBitsOf(*state, item) & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED) &&
                       NextItem(hwnd, *state, -1, LVNI_SELECTED) == item &&
                       NextItem(hwnd, *state, item, LVNI_SELECTED) == -1;
-        UserSelect(hwnd, *state, item, wParam & MK_SHIFT, wParam & MK_CONTROL);
+        // A plain press on a row of a selection of several keeps them all,
+        // so a drag carries them; the release decides when there is none.
+        const bool keep = item >= 0 && !(wParam & (MK_SHIFT | MK_CONTROL)) && !(StyleOf(hwnd) & LVS_SINGLESEL) &&
+                          (StateBitsOf(*state, item) & LVIS_SELECTED) &&
+                          (NextItem(hwnd, *state, -1, LVNI_SELECTED) != item ||
+                           NextItem(hwnd, *state, item, LVNI_SELECTED) != -1);
+        if (keep) {
+            SetState(hwnd, *state, item, LVIS_FOCUSED, LVIS_FOCUSED);
+            state->anchor = item;
+        } else {
+            UserSelect(hwnd, *state, item, wParam & MK_SHIFT, wParam & MK_CONTROL);
+        }
+        state->selectOnRelease = keep;
         state->pressItem = item;
         state->pressPoint = pt;
         state->dragStarted = false;
@@ -1101,7 +1116,12 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SendNotify(hwnd, LVN_BEGINDRAG, &info.hdr);
         return 0;
     }
-    case WM_LBUTTONUP: state->pressItem = -1; return 0;
+    case WM_LBUTTONUP:
+        if (state->selectOnRelease && !state->dragStarted && Valid(*state, state->pressItem))
+            UserSelect(hwnd, *state, state->pressItem, false, false);
+        state->selectOnRelease = false;
+        state->pressItem = -1;
+        return 0;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK: {
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -133,4 +133,35 @@ TEST_F(ListScriptTest, RowsAreCopiedPastedDraggedDeletedRenamedAndOpened) {
     EXPECT_EQ(PersonalFolderItems("ACME_TREE", "Games"), std::vector<std::string>{"Word.acme"});
 }
 
+// Two rows selected and dragged together onto a personal folder: the drag
+// carries both, and the folder takes both. Both stay selected; a plain click
+// on one of them then leaves it alone selected.
+TEST_F(ListScriptTest, TwoSelectedRowsDraggedOntoAPersonalFolderAreBothAdded) {
+    StartWithExtension();
+    std::istringstream in(
+        "browse VPR Explorer\\Personal\n"
+        "browse VPR Explorer\\ACME_TREE\\jdoe.sales.acme\n"
+        "drag Paint Word to Work\n"
+        "list\n"
+        "select Word\n"
+        "list\n");
+    std::ostringstream out;
+    EXPECT_EQ(vpr::shellhost::RunShellScript(*host_, in, out, false), 0) << out.str();
+    EXPECT_EQ(out.str(),
+              "browsing VPR Explorer\\Personal\n"
+              "status: 1 Object(s)\n"
+              "browsing VPR Explorer\\ACME_TREE\\jdoe.sales.acme\n"
+              "status: 3 Object(s)\n"
+              "dropped on Work\n"
+              "  Calc\n"
+              " *Paint\n"
+              " *Word\n"
+              "selected\n"
+              "  Calc\n"
+              "  Paint\n"
+              " *Word\n");
+    EXPECT_EQ(PersonalFolderItems("ACME_TREE", "Work"),
+              (std::vector<std::string>{"Calc.acme", "Paint.acme", "Word.acme"}));
+}
+
 }  // namespace

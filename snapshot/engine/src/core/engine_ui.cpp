@@ -65,6 +65,11 @@ void Report(IMPRXPROGRESS progress, const std::string& text) {
     if (progress != nullptr) progress(text.c_str());
 }
 
+void ReportLeftOut(IMPRXPROGRESS progress, const std::string& text) {
+    if (Settings().leftOut) Settings().leftOut(text);
+    else Report(progress, text);
+}
+
 int ShowMessage(UINT textId, UINT captionId, UINT type) {
     return MessageBoxA(nullptr, LoadResString(textId).c_str(), LoadResString(captionId).c_str(), type);
 }

@@ -53,4 +53,17 @@ std::string WithoutTrailingBackslash(const std::string& path) {
     return path;
 }
 
+std::string PrintableText(const std::string& text) {
+    std::string printable;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            printable += '^';
+            printable += static_cast<char>(c + 0x40);
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
 }  // namespace snapshot

@@ -28,5 +28,8 @@ std::string FileExtension(const std::string& path);
 bool HasExtension(const std::string& path, const char* upperExtension);
 // The text without one trailing backslash.
 std::string WithoutTrailingBackslash(const std::string& path);
+// The text with each control character (a tab or a line end would cut a
+// line) in caret notation, ^I for a tab; every other byte as it is.
+std::string PrintableText(const std::string& text);
 
 }  // namespace snapshot

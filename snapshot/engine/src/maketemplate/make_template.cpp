@@ -1,4 +1,5 @@
 // IMPRXMakeTemplate: compares the pictures and writes the template.
+#include <set>
 #include <string_view>
 
 #include "../core/text.h"
@@ -55,8 +56,21 @@ void ClosePictures(TemplateRun& run) {
         reader->Close();
 }
 
+// What the pictures left out, each once: the template lacks it too. Pictures
+// taken before their lists were kept have none.
+void TellWhatThePicturesLeftOut(const TemplateRun& run) {
+    std::set<std::string> told;
+    for (long phase : {0L, 1L}) {
+        std::vector<std::string> lines;
+        ReadTextLines(run.PictureFile(phase, kLeftOutFile), &lines);
+        for (const auto& line : lines)
+            if (!line.empty() && told.insert(UpperCase(line)).second) ReportLeftOut(run.progress, line);
+    }
+}
+
 // Steps 4 to 12: logs, base values, macros and the five passes.
 void WriteTemplate(TemplateRun& run) {
+    TellWhatThePicturesLeftOut(run);
     const EngineSettings& settings = Settings();
     if (!run.sharedNew.Create(run.WorkFile("filshnew.txt")) ||
         !run.sharedDeleted.Create(run.WorkFile("filshdel.txt")) ||
@@ -155,7 +169,7 @@ bool TemplateRun::CopyNewFile(const std::string& path, std::string* source) {
     CopyOutcome outcome = CopyFileWithRetry(path, newFilesDirectory + "\\" + copy);
     if (outcome == CopyOutcome::kStopped) throw TemplateWriteFailed("cannot copy " + path);
     if (outcome == CopyOutcome::kLeftOut) {
-        Report(progress, LoadResString(kStrFileLeftOut) + path);
+        ReportLeftOut(progress, LoadResString(kStrFileLeftOut) + path);
         return false;
     }
     WriteLog(fileDefinitions, copy + "=" + path);

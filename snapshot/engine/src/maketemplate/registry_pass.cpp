@@ -79,7 +79,7 @@ void RegistryPass::Run() {
 // none, and the progress says so.
 void RegistryPass::WriteValue(const std::string& key, const RegValueRecord& value) {
     if (value.type == REG_MULTI_SZ && value.data.empty()) {
-        Report(run_.progress, LoadResString(kStrValueLeftOut) + key + "\\" + value.name);
+        ReportLeftOut(run_.progress, LoadResString(kStrValueLeftOut) + PrintableText(key + "\\" + value.name));
         return;
     }
     run_.entries->WriteRegValueEntry(value.type, key, value.data, value.name);

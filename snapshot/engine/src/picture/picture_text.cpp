@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "../core/text.h"
 #include "picture_file.h"
 
 namespace snapshot {
@@ -27,26 +28,11 @@ std::string HexText(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-// A field as it prints: a control character (a tab or a line end would cut
-// the record) in caret notation, ^I for a tab; every other byte as it is.
-std::string Printable(const std::string& field) {
-    std::string text;
-    for (char c : field) {
-        if (static_cast<unsigned char>(c) < 0x20) {
-            text += '^';
-            text += static_cast<char>(c + 0x40);
-        } else {
-            text += c;
-        }
-    }
-    return text;
-}
-
 std::string Join(std::initializer_list<std::string> fields) {
     std::string line;
     bool first = true;
     for (const auto& field : fields) {
-        line += (first ? "" : "\t") + Printable(field);
+        line += (first ? "" : "\t") + PrintableText(field);
         first = false;
     }
     return line;

@@ -53,6 +53,8 @@ private:
     void SnapIniFile(const std::string& target, const std::string& path);
     void PictureProgramGroups(PictureWriter& groups);
     bool UsesFastScan();
+    void LeaveOut(const std::string& text);
+    void WriteLeftOutList();
 
     char drive_;
     long phase_;
@@ -64,6 +66,7 @@ private:
     std::string upperWindowsDirectory_;
     std::string upperStatusFile_;  // its name, in the Windows directory
     std::vector<std::string> iniList_;
+    std::vector<std::string> leftOut_;  // as told
     PictureWriter files_;
 };
 
@@ -98,6 +101,21 @@ void PictureRun::Take(const std::string& defaultsPath) {
     Report(progress_, LoadResString(kStrLookingAtRegistry));
     SnapRegistry(registry, fastScan);
     registry.Close();
+    WriteLeftOutList();
+}
+
+// What the picture leaves out is told at once and kept in its list.
+void PictureRun::LeaveOut(const std::string& text) {
+    ReportLeftOut(progress_, text);
+    leftOut_.push_back(text);
+}
+
+void PictureRun::WriteLeftOutList() {
+    TextFileWriter list;
+    if (!list.Create(directory_ + "\\" + kLeftOutFile)) StopProgram(kStrDiskWriteFailed);
+    for (const auto& text : leftOut_)
+        if (!list.WriteLine(text)) StopProgram(kStrDiskWriteFailed);
+    if (!list.Close()) StopProgram(kStrDiskWriteFailed);
 }
 
 // The program groups as the template writer library lists them: one record
@@ -155,7 +173,7 @@ void PictureRun::ScanDirectory(const std::string& directory, const Exclusions& e
             if (name == "." || name == "..") continue;
             if (!IsWindowsFileName(name)) {
                 // No Windows path can name it, so no template could carry it.
-                Report(progress_, LoadResString(kStrNameLeftOut) + directory + "\\" + name);
+                LeaveOut(LoadResString(kStrNameLeftOut) + PrintableText(directory + "\\" + name));
                 continue;
             }
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -187,7 +205,7 @@ void PictureRun::SnapTextFiles(const std::vector<std::string>& textFiles) {
         CopyOutcome outcome = CopyFileWithRetry(textFiles[i], directory_ + "\\" + copy);
         if (outcome == CopyOutcome::kStopped) StopProgram(kStrDiskWriteFailed);
         if (outcome == CopyOutcome::kLeftOut) {
-            Report(progress_, LoadResString(kStrFileLeftOut) + textFiles[i]);
+            LeaveOut(LoadResString(kStrFileLeftOut) + textFiles[i]);
             continue;
         }
         if (!list.WriteLine(textFiles[i] + "=" + copy)) StopProgram(kStrDiskWriteFailed);

@@ -71,6 +71,11 @@ struct EngineSettings {
     // Answers a failed copy in place of the copy error dialog, for a program
     // with nobody at the machine. Null: the dialog asks the person.
     std::function<CopyAnswer(const CopyFailure&)> copyFailed;
+    // Hears each file, folder or value that a picture or the template leaves
+    // out (the text the progress would show), in place of the progress, for
+    // a program that names them however little progress it shows. Null: the
+    // progress tells them.
+    std::function<void(const std::string&)> leftOut;
 };
 
 // The engine's one settings record.

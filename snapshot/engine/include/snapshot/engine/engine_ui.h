@@ -58,6 +58,9 @@ void ProcessMessages();
 void ShowStatus(const std::string& text);
 // Hands a text to the progress callback when there is one.
 void Report(IMPRXPROGRESS progress, const std::string& text);
+// Tells what a picture or the template leaves out: to the settings' leftOut
+// when there is one, else to the progress.
+void ReportLeftOut(IMPRXPROGRESS progress, const std::string& text);
 
 // A message box with the texts of two ids; returns the button pressed.
 int ShowMessage(UINT textId, UINT captionId, UINT type);
