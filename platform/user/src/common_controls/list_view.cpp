@@ -323,18 +323,24 @@ void StoreImage(LvItem& item, int image);
 
 // Where an item of this text goes among the first `count` items: after
 // every item it does not sort before, so equal texts keep the order they
-// came in. The items are taken to be in order and the place is found by a
-// binary search; in a list whose labels were changed out of order the place
-// is wherever that search ends.
+// came in. The items are taken to be in order: a text the last item does not
+// sort after goes last at once (a list filled in its order), any other is
+// placed by a binary search. In a list whose labels were changed out of
+// order the place is wherever that search ends.
 int SortedPosition(HWND hwnd, ListViewState& state, int count, const std::string& text) {
     bool descending = StyleOf(hwnd) & LVS_SORTDESCENDING;
-    int low = 0, high = count;
+    // Whether the item at `index` goes after the text.
+    auto after = [&](int index) {
+        const LvItem& item = state.items[index];
+        int order = item.textCallbacks.count(0) ? CompareNoCase(ItemText(hwnd, state, index, 0), text)
+                                                : CompareNoCase(item.text, text);
+        return descending ? order < 0 : order > 0;
+    };
+    if (count == 0 || !after(count - 1)) return count;
+    int low = 0, high = count - 1;
     while (low < high) {
         int middle = low + (high - low) / 2;
-        const LvItem& item = state.items[middle];
-        int order = item.textCallbacks.count(0) ? CompareNoCase(ItemText(hwnd, state, middle, 0), text)
-                                                : CompareNoCase(item.text, text);
-        if (descending ? order < 0 : order > 0)
+        if (after(middle))
             high = middle;
         else
             low = middle + 1;
