@@ -9,6 +9,7 @@
 #include <string>
 
 #include "loader_main.h"
+#include "vpr/machine/machine.h"
 #include "vpr/script/script_session.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
                      "  and prints the loader's result.\n";
         return 0;
     }
+    if (!vpr::machine::RequireMachine("VprExpLd.exe", stderr)) return 2;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
     const std::string directory = ProgramDirectory();

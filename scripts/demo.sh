@@ -196,7 +196,7 @@ app="$ws/c/Program Files/Fake App"
 for _ in $(seq 50); do [ -s "$app/fakeapp.log" ] && break; sleep 0.1; done
 [ -s "$app/fakeapp.log" ] || fail "the program did not run: no fakeapp.log in C:\\Program Files\\Fake App"
 show "files in C:\\Program Files\\Fake App: $(cd "$app" && find . -type f ! -name fakeapp.log | sed 's|^\./||' | sort | tr '\n' ' ')"
-show "the program ran: $(head -1 "$app/fakeapp.log")"
+show "the program ran and wrote in fakeapp.log: $(head -1 "$app/fakeapp.log")"
 [ "$(cat "$app/readme.txt")" = "$(cat "$rec/c/Program Files/Fake App/readme.txt")" ] ||
     fail "readme.txt differs from the recorded installation"
 expect "Path=C:\\Program Files\\Fake App" "$ws/c/WINDOWS/fakeapp.ini"
@@ -206,7 +206,9 @@ show "win.ini [Desktop]: Wallpaper=fakeapp.bmp"
 "$bin/vprmachine" reg export 'HKEY_LOCAL_MACHINE\SOFTWARE\Fake Vendor' "$work/registry.reg" >>"$work/log.txt" 2>&1 ||
     fail "the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Fake Vendor is missing"
 expect '"InstallDir"="C:\\Program Files\\Fake App"' "$work/registry.reg"
-show "registry: HKEY_LOCAL_MACHINE\\SOFTWARE\\Fake Vendor\\Fake App\\Settings InstallDir=$(grep -m1 InstallDir "$work/registry.reg" | cut -d= -f2) (all: registry.reg)"
+# REGEDIT4 text doubles each backslash of a string value; shown as a person reads it.
+installDir="$(grep -m1 '^"InstallDir"=' "$work/registry.reg" | sed 's/^"InstallDir"="//; s/"\r\{0,1\}$//; s/\\\\/\\/g')"
+show "registry: HKEY_LOCAL_MACHINE\\SOFTWARE\\Fake Vendor\\Fake App\\Settings InstallDir is $installDir (all: registry.reg)"
 link="$ws/c/WINDOWS/Profiles/jdoe/Start Menu/Programs/Fake App/Fake App.lnk"
 [ -s "$link" ] || fail "no shortcut Programs\\Fake App\\Fake App.lnk in jdoe's Start Menu"
 show "shortcut: Start Menu\\Programs\\Fake App\\Fake App.lnk"

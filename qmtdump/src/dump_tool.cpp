@@ -14,6 +14,7 @@
 #include "template/template_library.h"
 #include "vpr/locale/locale.h"
 #include "vpr/machine/atomic_file.h"
+#include "vpr/win/error.h"
 #include "vpr/win/path.h"
 
 namespace {
@@ -170,6 +171,9 @@ int DumpTool::Dump(const char* input, const char* output) {
     LONG result = kmapptOpen(input, &qmt);
     if (result != TEMPLATE_OK) {
         std::fprintf(console_, "kmapptOpen [%s] returned %ld\n", input, static_cast<long>(result));
+        // A positive result is the Windows error of the open: said in words too.
+        if (result > 0)
+            std::fprintf(console_, "%s: %s\n", input, vpr::win::FileErrorWords(static_cast<DWORD>(result)).c_str());
         std::fclose(text);
         return kDumpFailed;
     }

@@ -204,7 +204,12 @@ TEST_F(QmtDumpTest, ConsoleLinesAndExitCodeOfEachOutcome) {
         {"help after a file", {"a.qmt", "/h"}, 0, kUsage},
         {"missing template", {"missing.qmt"}, 1,
          converting + "  Input file: missing.qmt\n  Output file: missing.QXT\n"
-                      "kmapptOpen [missing.qmt] returned 2\n"},
+                      "kmapptOpen [missing.qmt] returned 2\n"
+                      "missing.qmt: the file does not exist (error 2)\n"},
+        {"missing folder", {"nodir/missing.qmt", "out.qxt"}, 1,
+         converting + "  Input file: nodir/missing.qmt\n  Output file: out.qxt\n"
+                      "kmapptOpen [nodir/missing.qmt] returned 3\n"
+                      "nodir/missing.qmt: the folder does not exist (error 3)\n"},
         {"wrong signature", {"bad.qmt"}, 1,
          converting + "  Input file: bad.qmt\n  Output file: bad.QXT\n"
                       "kmapptOpen [bad.qmt] returned -2\n"},

@@ -11,6 +11,7 @@
 #include "snapshot/engine/picture_text.h"
 #include "snapshot/engine/work_directory.h"
 #include "vpr/locale/locale.h"
+#include "vpr/machine/machine.h"
 #include "vpr/user/message_box.h"
 #include "vpr/user/ui_driver.h"
 #include "windows.h"
@@ -133,7 +134,8 @@ void ImprxCommand::PrintUsage() {
         "\n"
         "--fast leaves HKEY_LOCAL_MACHINE out of both pictures. --verbose reports\n"
         "progress on standard error; what a picture or the template leaves out is\n"
-        "named there in any case. Exit status: 0 done, 1 failed, 2 bad command line.\n",
+        "named there in any case. Exit status: 0 done, 1 failed, 2 bad command line or\n"
+        "no machine.\n",
         out_);
 }
 
@@ -192,6 +194,7 @@ int ImprxCommand::Run(int argc, char** argv) {
     if ((scope && options.command != "before") || (naming && options.command != "make") ||
         (options.fast && options.command != "before" && options.command != "after"))
         return Refuse("an option that " + options.command + " does not take");
+    if (!vpr::machine::RequireMachine("imprxcmd", err_)) return kImprxBadCommandLine;
     if (options.command == "print") return Print(options);
     if (options.command == "make" && !options.hasName) return Refuse("make needs --name NAME");
     if (options.command == "make" && options.name.find_first_of(".+=") != std::string::npos)

@@ -24,7 +24,7 @@
 enum ImprxExitCode : int {
     kImprxDone = 0,
     kImprxFailed = 1,
-    kImprxBadCommandLine = 2,
+    kImprxBadCommandLine = 2,  // also: no machine to run on
 };
 
 class ImprxCommand {

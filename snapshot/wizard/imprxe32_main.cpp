@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "main_form.h"
+#include "vpr/machine/machine.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
                      "  VPR_UI_SCRIPT=FILE runs the script in FILE against it.\n";
         return 0;
     }
+    if (!vpr::machine::RequireMachine("imprxe32", stderr)) return 2;
     return snapshot::ProgramMain(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -14,10 +15,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs a program of the build in `folder` without a machine, its standard
-// error dropped.
-vpr::testing::CommandOutput RunProgram(const fs::path& folder, const std::string& arguments) {
+// error dropped unless asked for (then mixed into `text`).
+vpr::testing::CommandOutput RunProgram(const fs::path& folder, const std::string& arguments, bool withErrors = false) {
     return vpr::testing::RunShellCommand("cd '" + folder.string() + "' && env -u VPR_MACHINE " + arguments +
-                                         " 2>/dev/null");
+                                         (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
@@ -25,7 +26,7 @@ TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
     fs::create_directories(folder);
     const std::string bin = vpr::testing::BuildBinFolder();
     for (const char* program : {"kmadmin", "vprdir", "vprmachine", "qmtsample", "qmtdump", "vprlaunch", "imprxcmd", "imprxe32",
-                                "launchsample", "vprrc", "VprExpLd.exe"}) {
+                                "launchsample", "vprrc", "VprExpLd.exe", "fake_setup"}) {
         for (const char* option : {"--help", "-h"}) {
             vpr::testing::CommandOutput run = RunProgram(folder, bin + "/" + program + " " + option);
             EXPECT_EQ(run.exitCode, 0) << program << " " << option;
@@ -33,10 +34,45 @@ TEST(ProgramsTest, EveryProgramAnswersHelpWithItsUsage) {
             EXPECT_TRUE(fs::is_empty(folder)) << program << " " << option << " left a file";
         }
     }
-    // The host cannot start without a machine.
-    vpr::testing::CommandOutput run = RunProgram(folder, "echo 'echo hi' | " + bin + "/kmadmin");
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.text, "");
+    fs::remove_all(folder);
+}
+
+// A program that works on a machine, started without one (or with a folder
+// that is no machine), says so in one line and exits with 2 before doing
+// anything: no output of its own, no file in the working folder, no wait.
+TEST(ProgramsTest, EveryMachineProgramRefusesToStartWithoutAMachine) {
+    fs::path folder = fs::temp_directory_path() / ("vpr-nomachine-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "notamachine");
+    const std::string bin = vpr::testing::BuildBinFolder();
+    struct Case {
+        const char* program;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"VprExpLd.exe", ""}, {"VprExpLd.exe", "/s"},  {"imprxe32", ""},          {"formsample", ""},
+        {"imprxcmd", "before"}, {"fake_setup", ""},     {"fake_setup", "prepare"}, {"EXPLORER.EXE", ""},
+        {"vprlaunch", "folders"}, {"kmadmin", ""},
+    };
+    const std::string machines[] = {"", "VPR_MACHINE=" + (folder / "notamachine").string()};
+    for (const Case& c : cases) {
+        for (const std::string& machine : machines) {
+            // A program that would wait for ever is stopped, and fails the case.
+            vpr::testing::CommandOutput run = RunProgram(
+                folder / "work", machine + " timeout 60 " + bin + "/" + c.program + " " + c.arguments + " </dev/null",
+                true);
+            std::string what = std::string(c.program) + " " + c.arguments + " (" + machine + ")";
+            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.text;
+            EXPECT_EQ(run.text.rfind(std::string(c.program) +
+                                         ": VPR_MACHINE must name a machine made by vprmachine create (",
+                                     0),
+                      0u)
+                << what << ": " << run.text;
+            EXPECT_EQ(std::count(run.text.begin(), run.text.end(), '\n'), 1) << what << ": " << run.text;
+            EXPECT_TRUE(fs::is_empty(folder / "work")) << what << " left a file";
+            EXPECT_TRUE(fs::is_empty(folder / "notamachine")) << what << " wrote into the folder";
+        }
+    }
     fs::remove_all(folder);
 }
 

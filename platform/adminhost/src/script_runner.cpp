@@ -65,21 +65,21 @@ private:
 
     void Context(const std::string& name) {
         if (int status = host_.SetContext(name))
-            return session_.Error("no container " + name + " (" + std::to_string(status) + ")");
+            return session_.Error("no container " + name + ": " + directory::StatusWords(status));
         out_ << "context " << host_.Context() << "\n";
     }
 
     void List() {
         std::vector<DirectoryObject> objects;
         if (int status = host_.ListObjects(&objects))
-            return session_.Error("cannot list " + host_.Context() + " (" + std::to_string(status) + ")");
+            return session_.Error("cannot list " + host_.Context() + ": " + directory::StatusWords(status));
         for (const auto& object : objects) out_ << object.name << " (" << object.className << ")\n";
     }
 
     void Select(const Line& line) {
         std::vector<std::string> names(line.words.begin() + 1, line.words.end());
         if (int status = host_.Select(names))
-            return session_.Error("cannot select " + line.Rest() + " (" + std::to_string(status) + ")");
+            return session_.Error("cannot select " + line.Rest() + ": " + directory::StatusWords(status));
         out_ << "selected " << names.size() << "\n";
     }
 

@@ -121,6 +121,7 @@ TEST_F(ScriptTest, FailingCommandsAreReportedAndTheScriptGoesOn) {
     ASSERT_EQ(host_.Start(), 1);
     EXPECT_EQ(Run("run &Show Selection\n"
                   "context nowhere.acme\n"
+                  "select nobody.sales.acme\n"
                   "frobnicate\n"
                   "details jdoe.sales.acme\n"
                   "  page 7\n"
@@ -129,8 +130,10 @@ TEST_F(ScriptTest, FailingCommandsAreReportedAndTheScriptGoesOn) {
                   "details jdoe.sales.acme\n"),
               1);
     std::string out = output_.str();
+    // Directory statuses come with the words vprdir gives them.
+    EXPECT_NE(out.find("error: no container nowhere.acme: no such object (-601)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("error: cannot select nobody.sales.acme: no such object (-601)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("error: Tools item &Show Selection is grayed\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("error: no container nowhere.acme"), std::string::npos) << out;
     EXPECT_NE(out.find("error: unknown command: frobnicate\n"), std::string::npos) << out;
     EXPECT_NE(out.find("error: no page 7\n"), std::string::npos) << out;
     EXPECT_NE(out.find("no such control"), std::string::npos) << out;

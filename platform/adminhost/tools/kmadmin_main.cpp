@@ -33,7 +33,9 @@ void PrintUsage(std::ostream& out) {
            "  where the focus is), key ID NAME [shift] [ctrl], type ID TEXT, choose ID TEXT|#N [add],\n"
            "  open ID TEXT|#N, show ID, column ID N, node ID A > B, label ID [TEXT], page N|TITLE,\n"
            "  ready, ok, cancel, help, close, wait\n"
-           "Each command is described in docs/scripts.md.\n";
+           "Each command is described in docs/scripts.md.\n"
+           "exit codes: 0 every command worked, 1 a command failed, 2 the host could not start\n"
+           "  (no machine), the command line was refused or the script could not be read\n";
 }
 
 }  // namespace
@@ -47,12 +49,7 @@ int main(int argc, char** argv) {
         PrintUsage(std::cerr);
         return 2;
     }
-    if (!vpr::machine::CurrentMachine()) {
-        std::string why = vpr::machine::CurrentMachineError();
-        std::cerr << "kmadmin: no machine: "
-                  << (why.empty() ? "VPR_MACHINE is not set (make one with vprmachine create)" : why) << "\n";
-        return 2;
-    }
+    if (!vpr::machine::RequireMachine("kmadmin", stderr)) return 2;
     std::ifstream file;
     if (argc == 2) {
         file.open(argv[1]);

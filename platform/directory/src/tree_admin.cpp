@@ -40,6 +40,8 @@ std::string StatusText(int status) {
     }
 }
 
+std::string StatusWords(int status) { return StatusText(status) + " (" + std::to_string(status) + ")"; }
+
 int ParseFullName(const std::string& text, NameParts* name) {
     return ParseName(!text.empty() && text.front() == '.' ? text : "." + text, {}, name);
 }

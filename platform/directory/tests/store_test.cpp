@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -72,6 +73,35 @@ TEST(StoreTest, DamagedOrForeignFileIsRefusedAndLeftAlone) {
     std::ifstream in(path, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "this is not a tree store at all, just some text that fills a page");
+}
+
+// A damaged page of an index is a damaged store, never a read that finds
+// nothing: the store's reads go through a memory map, under which SQLite
+// would take a page whose cells point outside it as an empty one.
+TEST(StoreTest, ADamagedIndexIsNoEmptyRead) {
+    vpr::testing::TempTree tree;
+    tree.Org("acme").User("jdoe.acme").Set("jdoe.acme", "Description", {"kept"});
+    ASSERT_EQ(tree.store().database().Exec("PRAGMA wal_checkpoint(TRUNCATE)"), vpr::win::StoreFault::kNone);
+    int64_t root = 0, pageSize = 0;
+    {
+        auto page = tree.store().database().Prepare("SELECT rootpage FROM sqlite_master WHERE name = 'values_by_object'");
+        ASSERT_EQ(page.Step(), SQLITE_ROW);
+        root = page.Int(0);
+        auto size = tree.store().database().Prepare("PRAGMA page_size");
+        ASSERT_EQ(size.Step(), SQLITE_ROW);
+        pageSize = size.Int(0);
+    }
+    std::string path = tree.path() + ".damaged-index";
+    std::filesystem::copy_file(tree.path(), path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((root - 1) * pageSize + 8);  // the cell pointers of the index's only page
+        file.write(std::string(64, '\xFF').data(), 64);
+    }
+    std::shared_ptr<Store> store;
+    ASSERT_EQ(Store::Open(path, &store), DIR_SUCCESS);
+    std::vector<AttributeValues> values;
+    EXPECT_EQ(store->ReadValues({"jdoe", "acme"}, {"Description"}, &values), DIR_ERR_STORE_DAMAGED);
 }
 
 // A store whose file may not be written is read; a change to it, a disk that

@@ -228,6 +228,26 @@ TEST_F(VprdirTest, OutputThatCannotBeWrittenIsAnError) {
     }
 }
 
+// A store on a full disk (VPR_DISK_FULL: no byte left beneath the folder) is
+// said to be on a full disk, by a read as by a change, and keeps what it held.
+TEST_F(VprdirTest, AFullDiskIsNamed) {
+    ASSERT_EQ(Vprdir({"create", store, "T"}, Leaks::kUnchecked).exitCode, 0);
+    ASSERT_EQ(Vprdir({"add", store, "acme", "Organization"}, Leaks::kUnchecked).exitCode, 0);
+    std::string before = Vprdir({"dump", store}, Leaks::kUnchecked).out;
+    for (std::string args : {"dump '" + store + "'", "add '" + store + "' sales.acme 'Organizational Unit'",
+                             "get '" + store + "' acme Description"}) {
+        std::string err = (folder / "err.txt").string();
+        std::string command = "VPR_DISK_FULL='" + folder.string() + "' ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+                              vpr::testing::BuildBinFolder() + "/vprdir " + args + " >/dev/null 2>'" + err + "'";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+        std::string message = ReadFile(err);
+        EXPECT_NE(message.find("the store cannot grow: the disk is full (-623)"), std::string::npos)
+            << args << ": " << message;
+    }
+    EXPECT_EQ(Vprdir({"dump", store}).out, before);
+}
+
 // check names every value that does not decode and fails.
 TEST_F(VprdirTest, CheckReportsDamagedValues) {
     const Leaks fast = Leaks::kUnchecked;

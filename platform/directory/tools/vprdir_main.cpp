@@ -53,7 +53,7 @@ int Usage() {
 
 int Report(int status, const std::string& what) {
     if (status == DIR_SUCCESS) return 0;
-    std::fprintf(stderr, "vprdir: %s: %s (%d)\n", what.c_str(), StatusText(status).c_str(), status);
+    std::fprintf(stderr, "vprdir: %s: %s\n", what.c_str(), StatusWords(status).c_str());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "sample_forms.h"
+#include "vpr/machine/machine.h"
 
 using namespace vpr::forms;
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
                      "  VPR_UI_SCRIPT=FILE runs the script in FILE against it.\n";
         return 0;
     }
+    if (!vpr::machine::RequireMachine("formsample", stderr)) return 2;
     sample::Log = [](const std::string& text) { std::cout << "sample: " << text << "\n"; };
     InitApplication();
     Application->Title = "Form sample";

@@ -224,6 +224,13 @@ void KMAPPCreateFullObjectName(LPCSTR name, LPCSTR container, LPSTR fullName);
 void KMAPPStripTreeName(LPSTR treeName);
 void KMAPPOctetToString(const KmappValue* value, LPSTR text, DWORD size);
 
+// The directory status of the last of this thread's calls that answer a
+// list or nothing (KMAPPGetObjectAttributes, KMAPPGetFoldersEx,
+// KMAPPGetFolders), as GetLastError tells of the last system call: 0 when the
+// answer, empty or not, is what the directory holds; else why it could not be
+// read (DIR_ERR_STORE_DAMAGED, DIR_ERR_NO_ACCESS...).
+LONG KMAPPGetLastStatus(void);
+
 // Attribute lists: names null and count 0 read every attribute.
 KmappAttribute* KMAPPGetObjectAttributes(DIR_CONTEXT context, LPCSTR object,
                                          const LPCSTR* names, DWORD count);

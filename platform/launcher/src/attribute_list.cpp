@@ -81,13 +81,16 @@ void FreeValue(KmappValue* value) {
 
 extern "C" KmappAttribute* KMAPPGetObjectAttributes(DIR_CONTEXT context, LPCSTR object,
                                                     const LPCSTR* names, DWORD count) {
+    SetLastStatus(KMAPP_ERR_BAD_PARAMETER);
     if (!object) return nullptr;
     std::vector<std::string> wanted;
     for (DWORD i = 0; names && i < count; ++i)
         if (names[i]) wanted.push_back(names[i]);
     if (names && count > 0 && wanted.empty()) return nullptr;
     std::vector<ReadAttribute> read;
-    if (ReadAttributes(context, object, wanted, &read) != DIR_SUCCESS) return nullptr;
+    int status = ReadAttributes(context, object, wanted, &read);
+    SetLastStatus(status);
+    if (status != DIR_SUCCESS) return nullptr;
     KmappAttribute* first = nullptr;
     KmappAttribute** link = &first;
     for (const ReadAttribute& attribute : read) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kmapp32.h"
 #include "vpr/locale/locale.h"
 
 namespace vpr::launcher {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr size_t kRequestSize = 0x4000;
 constexpr size_t kReplySize = 0x4000;
+
+thread_local int t_lastStatus = DIR_SUCCESS;
 
 struct BufferDeleter {
     void operator()(DirBuffer* buffer) const { DirFreeBuffer(buffer); }
@@ -55,17 +58,32 @@ int NewReadRequest(DIR_CONTEXT context, Buffer* request, Buffer* reply) {
     return status;
 }
 
-// Runs a read whose request is filled, taking every reply into `out`.
-int Search(DIR_CONTEXT context, const std::string& object, bool all, DirBuffer* request, DirBuffer* reply,
+// The largest reply a read asks for: a value up to the largest the store
+// holds (a gigabyte) fits it.
+constexpr size_t kLargestReplySize = size_t{1} << 30;
+
+// Runs a read whose request is filled, taking every reply into `out`. A value
+// that does not fit an empty reply (a caption of more than the reply's 16 KB)
+// makes the read start again with a reply twice as large.
+int Search(DIR_CONTEXT context, const std::string& object, bool all, DirBuffer* request, Buffer* reply,
            std::vector<ReadAttribute>* out) {
     int status = DIR_SUCCESS;
+    size_t replySize = kReplySize;
     int32_t iteration = DIR_NO_MORE_ITERATIONS;
-    do {
-        status = DirSearch(context, object.c_str(), 1, all ? 1 : 0, request, &iteration, reply);
-        if (status == DIR_SUCCESS) status = TakeReply(context, reply, out);
-    } while (status == DIR_SUCCESS && iteration != DIR_NO_MORE_ITERATIONS);
-    if (iteration != DIR_NO_MORE_ITERATIONS) DirCloseIteration(context, iteration, DIR_OP_READ);
-    return status;
+    for (;;) {
+        do {
+            status = DirSearch(context, object.c_str(), 1, all ? 1 : 0, request, &iteration, reply->get());
+            if (status == DIR_SUCCESS) status = TakeReply(context, reply->get(), out);
+        } while (status == DIR_SUCCESS && iteration != DIR_NO_MORE_ITERATIONS);
+        // A failed search ends its iteration; a failed take leaves it open.
+        if (iteration != DIR_NO_MORE_ITERATIONS) DirCloseIteration(context, iteration, DIR_OP_READ);
+        iteration = DIR_NO_MORE_ITERATIONS;
+        if (status != DIR_ERR_BUFFER_FULL || replySize >= kLargestReplySize) return status;
+        replySize *= 2;
+        out->clear();
+        status = NewBuffer(replySize, reply);
+        if (status != DIR_SUCCESS) return status;
+    }
 }
 
 // ReadAttributes asking the schema for each name first and leaving out the
@@ -79,16 +97,24 @@ int ReadKnownAttributes(DIR_CONTEXT context, const std::string& object, const st
     for (const std::string& name : names) {
         uint32_t syntax = 0;
         if (status != DIR_SUCCESS) break;
-        if (DirGetAttributeSyntax(context, name.c_str(), &syntax) != DIR_SUCCESS) continue;
-        status = DirPutAttributeName(context, request.get(), name.c_str());
+        status = DirGetAttributeSyntax(context, name.c_str(), &syntax);
+        if (status == DIR_ERR_NO_SUCH_ATTRIBUTE) {
+            status = DIR_SUCCESS;
+            continue;
+        }
+        if (status == DIR_SUCCESS) status = DirPutAttributeName(context, request.get(), name.c_str());
         ++known;
     }
     if (status != DIR_SUCCESS) return status;
     if (!names.empty() && known == 0) return DIR_SUCCESS;
-    return Search(context, object, names.empty(), request.get(), reply.get(), out);
+    return Search(context, object, names.empty(), request.get(), &reply, out);
 }
 
 }  // namespace
+
+void SetLastStatus(int status) { t_lastStatus = status; }
+
+bool IsStoreFailure(int status) { return status <= DIR_ERR_STORE && status >= DIR_ERR_DAMAGED_VALUE; }
 
 int ReadAttributes(DIR_CONTEXT context, const std::string& object,
                    const std::vector<std::string>& names, std::vector<ReadAttribute>* out) {
@@ -102,7 +128,7 @@ int ReadAttributes(DIR_CONTEXT context, const std::string& object,
     int status = NewReadRequest(context, &request, &reply);
     for (const std::string& name : names)
         if (status == DIR_SUCCESS) status = DirPutAttributeName(context, request.get(), name.c_str());
-    if (status == DIR_SUCCESS) status = Search(context, object, false, request.get(), reply.get(), out);
+    if (status == DIR_SUCCESS) status = Search(context, object, false, request.get(), &reply, out);
     return status == DIR_SUCCESS ? status : ReadKnownAttributes(context, object, names, out);
 }
 
@@ -161,3 +187,5 @@ void CopyText(const std::string& text, char* out, size_t size) {
 }
 
 }  // namespace vpr::launcher
+
+extern "C" LONG KMAPPGetLastStatus(void) { return vpr::launcher::t_lastStatus; }

@@ -18,8 +18,18 @@ struct ReadAttribute {
     std::vector<std::vector<uint8_t>> values;
 };
 
+// The directory status the thread's last list-or-nothing call of the library
+// ended with (KMAPPGetLastStatus): 0 when its answer, empty or not, is what
+// the directory holds.
+void SetLastStatus(int status);
+
+// Whether a status says the store itself failed (missing, damaged, locked,
+// the disk full, a damaged value) rather than something about one object.
+bool IsStoreFailure(int status);
+
 // Reads the named attributes of `object` (all of them when `names` is
-// empty). Names the tree's schema does not define are left out.
+// empty). Names the tree's schema does not define are left out. A value
+// larger than a reply is read with a reply that holds it.
 int ReadAttributes(DIR_CONTEXT context, const std::string& object,
                    const std::vector<std::string>& names, std::vector<ReadAttribute>* out);
 

@@ -11,14 +11,19 @@ using namespace vpr::launcher;
 
 extern "C" KmappFolder* KMAPPGetFoldersEx(DIR_CONTEXT context, LPCSTR user, DWORD levels, DWORD mask,
                                           DWORD /*options*/) {
-    std::string complete = user && *user ? CompleteName(context, user) : CurrentUser(context);
-    if (complete.empty()) return nullptr;
+    std::string complete;
+    int status = user && *user ? ReadCompleteName(context, user, &complete) : ReadCurrentUser(context, &complete);
+    SetLastStatus(status);
+    if (status != DIR_SUCCESS) return nullptr;
     std::string tree = TreeOf(context);
     KmappFolder* first = nullptr;
     KmappFolder** link = &first;
     // Each record reads its application, which drops the ones the user cannot see.
     Unseen unseen = RecordReadSeesApplication(context) ? Unseen::kLeftToCallersRead : Unseen::kLookedUp;
-    for (const SourceFolder& source : ReadFolders(context, complete, levels, mask, unseen)) {
+    int failure = DIR_SUCCESS;
+    std::vector<SourceFolder> sources = ReadFolders(context, complete, levels, mask, unseen, &failure);
+    SetLastStatus(failure);
+    for (const SourceFolder& source : sources) {
         auto folder = new KmappFolder{NewText(source.source, 1), NewText(source.source), 0, nullptr, nullptr};
         KmappApplication** appLink = &folder->applications;
         for (const Association& association : source.associations) {

@@ -66,6 +66,46 @@ TEST_F(AttributeListTest, ValuesComeInTheirDirectoryForms) {
     EXPECT_EQ(_lread(file, bytes, 1), static_cast<UINT>(HFILE_ERROR));
 }
 
+// A value larger than one reply of the directory (16 KB) is read whole,
+// asked for by name or among all attributes.
+TEST_F(AttributeListTest, AValueOfAnyLengthIsReadWhole) {
+    App(".Word.sales.acme");
+    LPCSTR names[] = {"App:Caption", "App:Path"};
+    for (size_t length : {16000u, 16384u, 20000u, 300000u}) {
+        std::string caption(length, 'c');
+        caption.back() = 'z';
+        tree.Set("Word.sales.acme", "App:Caption", {caption});
+        for (auto [wanted, count] : {std::pair<const LPCSTR*, DWORD>{names, 2}, {nullptr, 0}}) {
+            KmappAttribute* list = KMAPPGetObjectAttributes(context, ".Word.sales.acme", wanted, count);
+            EXPECT_EQ(KMAPPGetLastStatus(), 0) << length;
+            const KmappAttribute* read = Find(list, "App:Caption");
+            ASSERT_TRUE(read && read->values) << length;
+            EXPECT_EQ(static_cast<const char*>(read->values->data), caption) << length;
+            EXPECT_NE(Find(list, "App:Path"), nullptr) << length;
+            KMAPPFreeGetObjectAttributes(list);
+        }
+    }
+}
+
+// Nothing is told apart from a failed read by the last status.
+TEST_F(AttributeListTest, TheLastStatusSaysWhyNothingCameBack) {
+    App(".Word.sales.acme");
+    LPCSTR names[] = {"App:Icon"};
+    EXPECT_EQ(KMAPPGetObjectAttributes(context, ".Nobody.acme", names, 1), nullptr);
+    EXPECT_EQ(KMAPPGetLastStatus(), DIR_ERR_NO_SUCH_OBJECT);
+    KmappAttribute* list = KMAPPGetObjectAttributes(context, ".Word.sales.acme", names, 1);
+    EXPECT_EQ(KMAPPGetLastStatus(), 0);  // read: the icon has no value
+    KMAPPFreeGetObjectAttributes(list);
+    tree.LogIn("jdoe.sales.acme");
+    DIR_CONTEXT own = KMAPPAllocContextHandle();
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(KMAPPGetObjectAttributes(own, ".Word.sales.acme", names, 1), nullptr);
+    EXPECT_EQ(KMAPPGetLastStatus(), DIR_ERR_NO_ACCESS);
+    KMAPPFreeContextHandle(own);
+    EXPECT_EQ(KMAPPGetObjectAttributes(context, nullptr, names, 1), nullptr);
+    EXPECT_EQ(KMAPPGetLastStatus(), KMAPP_ERR_BAD_PARAMETER);
+}
+
 TEST_F(AttributeListTest, AllAttributesWhenNoNamesAreGiven) {
     App(".Word.sales.acme");
     KmappAttribute* list = KMAPPGetObjectAttributes(context, ".Word.sales.acme", nullptr, 0);

@@ -1,8 +1,12 @@
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "launcher_fixture.h"
+#include "vpr/directory/trees.h"
 #include "vpr/win/sqlite_database.h"
 
 namespace vpr::launcher {
@@ -79,6 +83,64 @@ TEST_F(FoldersTest, WithoutAUserNameTheLoggedInUserIsMeant) {
     KMAPPFreeGetFolders(folders);
     KMAPPFreeContextHandle(own);
     EXPECT_EQ(KMAPPGetFoldersEx(context, ".Nobody.acme", 1, KMAPP_ASSOC_ALL, 8), nullptr);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A store that cannot be read gives no folders and no attributes, and the
+// last status says why; the file is left as it was. A user without
+// applications is an empty answer with status 0.
+TEST_F(FoldersTest, AStoreThatCannotBeReadIsNoEmptyAnswer) {
+    KmappFolder* none = KMAPPGetFoldersEx(context, ".admin.acme", 0, KMAPP_ASSOC_ALL, 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(KMAPPGetLastStatus(), 0);
+    KMAPPFreeGetFoldersEx(none);
+
+    ASSERT_EQ(tree.store().database().Checkpoint(), win::StoreFault::kNone);
+    const std::string good = FileBytes(tree.path());
+    ASSERT_GT(good.size(), 4096u);
+    std::string flipped = good;
+    for (size_t i = 0; i < 16; ++i) flipped[i] = static_cast<char>(~flipped[i]);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        int status;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, DIR_ERR_STORE},
+        {"another file", [](const std::string& path) { WriteFile(path, std::string(8192, 'x')); },
+         DIR_ERR_STORE_DAMAGED},
+        {"cut short", [&](const std::string& path) { WriteFile(path, good.substr(0, good.size() / 2)); },
+         DIR_ERR_STORE_DAMAGED},
+        {"bytes flipped", [&](const std::string& path) { WriteFile(path, flipped); }, DIR_ERR_STORE_DAMAGED},
+    };
+    LPCSTR names[] = {"App:Caption"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = tree.path() + ".damaged" + std::to_string(n++);
+        c.make(path);
+        std::string before = FileBytes(path);
+        directory::SetAttachedTrees(std::vector<directory::AttachedTree>{{"DAMAGED", path, "jdoe.sales.acme", true}});
+        DIR_CONTEXT damaged = KMAPPAllocContextHandle();
+        ASSERT_GT(damaged, 0);
+        EXPECT_EQ(KMAPPGetFoldersEx(damaged, nullptr, 1, KMAPP_ASSOC_ALL, 0), nullptr);
+        EXPECT_EQ(KMAPPGetLastStatus(), c.status);
+        EXPECT_EQ(KMAPPGetFolders(damaged, ".jdoe.sales.acme", 1, KMAPP_ASSOC_ALL), nullptr);
+        EXPECT_EQ(KMAPPGetLastStatus(), c.status);
+        EXPECT_EQ(KMAPPGetObjectAttributes(damaged, ".Word.sales.acme", names, 1), nullptr);
+        EXPECT_EQ(KMAPPGetLastStatus(), c.status);
+        KMAPPFreeContextHandle(damaged);
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_EQ(std::filesystem::exists(path), c.status != DIR_ERR_STORE);
+    }
+    tree.LogIn("admin.acme");
 }
 
 // An association naming an object that is no longer there is left out,

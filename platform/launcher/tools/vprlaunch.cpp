@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "kmapp32.h"
+#include "vpr/directory/tree_admin.h"
 #include "vpr/locale/locale.h"
 #include "vpr/machine/machine.h"
 #include "vpr/win/path.h"
+#include "vpr/win/registry.h"
 #include "windows.h"
 
 namespace {
@@ -32,25 +34,33 @@ const char kUsage[] =
     "  verify APP [TEXT]          distributes it again, then starts it\n"
     "  monitor                    notices programs that ended and releases their drives\n"
     "  log                        the launcher's log\n"
-    "Exit code: 0 done, 1 the command failed, 2 bad usage.\n";
+    "Exit code: 0 done, 1 the command failed, 2 bad usage or no machine.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "vprlaunch: %s\n", message.c_str());
     return 1;
 }
 
+// A tree that could not be read, in the words vprdir uses.
+int FailTree(const std::string& tree, int status) {
+    return Fail(tree + ": " + vpr::directory::StatusText(status) + " (" + std::to_string(status) + ")");
+}
+
 // ---- where the library lives ------------------------------------------
 
-std::string LibraryPath() {
+// Where the library lies; empty when the machine says nowhere, with the
+// reason in `error` when the registry that says it cannot be read.
+std::string LibraryPath(std::string* error = nullptr) {
     auto machine = vpr::machine::CurrentMachine();
     if (!machine) return "";
     if (machine->platform == vpr::machine::Platform::NT4) return machine->SystemDirectory() + "\\KmApp32.dll";
     char folder[MAX_PATH] = {};
     LONG size = sizeof folder;
-    if (RegQueryValueA(HKEY_LOCAL_MACHINE, "Network\\Veltrix\\System Config\\Install\\Target Path", folder, &size) !=
-            ERROR_SUCCESS ||
-        !folder[0])
-        return "";
+    LONG result = RegQueryValueA(HKEY_LOCAL_MACHINE, "Network\\Veltrix\\System Config\\Install\\Target Path",
+                                 folder, &size);
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && error)
+        *error = "the launcher library cannot be found: " + vpr::win::RegistryErrorText(result);
+    if (result != ERROR_SUCCESS || !folder[0]) return "";
     return std::string(folder) + "\\KmApp32.dll";
 }
 
@@ -75,9 +85,15 @@ struct Library {
 #define VPR_MEMBER(member, name) decltype(&name) member = nullptr;
     VPR_LAUNCH_ENTRIES(VPR_MEMBER)
 #undef VPR_MEMBER
+    // Bound when there: a library of an earlier release lacks it, and then
+    // an empty answer is taken as it always was, as nothing granted.
+    decltype(&KMAPPGetLastStatus) getLastStatus = nullptr;
+
+    LONG GetLastStatus() const { return getLastStatus ? getLastStatus() : 0; }
 
     bool Bind(std::string* error) {
-        std::string path = LibraryPath();
+        std::string path = LibraryPath(error);
+        if (!error->empty()) return false;
         module = path.empty() ? nullptr : LoadLibraryA(path.c_str());
         if (!module) {
             std::string reason = path.empty() ? "" : vpr::win::ModuleLoadFailure();
@@ -96,6 +112,7 @@ struct Library {
     }
         VPR_LAUNCH_ENTRIES(VPR_BIND)
 #undef VPR_BIND
+        getLastStatus = reinterpret_cast<decltype(getLastStatus)>(GetProcAddress(module, "KMAPPGetLastStatus"));
         return true;
     }
 };
@@ -244,7 +261,9 @@ KmappApplication* FindRecord(KmappFolder* folders, const std::string& applicatio
 // ---- commands -------------------------------------------------------------
 
 int Install() {
-    std::string path = LibraryPath();
+    std::string error;
+    std::string path = LibraryPath(&error);
+    if (!error.empty()) return Fail(error);
     if (path.empty()) return Fail("the machine says nowhere where the launcher library goes");
     // The build folder lies outside the machine: its Windows name is on Z:.
     std::string built = vpr::win::WindowsPathFromHost(
@@ -273,13 +292,15 @@ int Login(const std::string& user, std::string tree) {
     DIR_CONTEXT context = OpenContext(tree, &error);
     DirObjectInfo info;
     char complete[DIR_MAX_NAME] = {};
-    bool known = context > 0 && DirReadObjectInfo(context, user.c_str(), complete, &info) == DIR_SUCCESS &&
-                 std::strcmp(info.baseClass, "User") == 0;
+    int status = context > 0 ? DirReadObjectInfo(context, user.c_str(), complete, &info) : DIR_ERR_NO_CONTEXT;
+    bool known = status == DIR_SUCCESS && std::strcmp(info.baseClass, "User") == 0;
     if (context > 0) g_library.FreeContextHandle(context);
     if (!known) {
         machine = *current;
         machine.Save(&error);
         vpr::machine::ReloadMachine(&error);
+        // A store that cannot be read is no answer about the user.
+        if (status != DIR_SUCCESS && status != DIR_ERR_NO_SUCH_OBJECT) return FailTree(tree, status);
         return Fail("no user " + user + " in " + tree);
     }
     std::printf("logged in to %s as %s\n", tree.c_str(), complete);
@@ -325,6 +346,7 @@ int Folders() {
     auto machine = vpr::machine::CurrentMachine();
     KmappFolder* personal = nullptr;
     bool any = false;
+    int result = 0;
     for (const auto& tree : machine->trees) {
         std::string error;
         DIR_CONTEXT context = OpenContext(tree.name, &error);
@@ -336,7 +358,14 @@ int Folders() {
             std::printf("  folder %s  flags %s\n", folder->name, Hex(folder->flags).c_str());
             PrintApplications(folder->applications);
         }
-        if (!folders) std::printf("  no applications\n");
+        // Nothing is "no applications" only when the tree could be read.
+        LONG status = folders ? 0 : g_library.GetLastStatus();
+        if (status != 0) {
+            std::fflush(stdout);
+            result = FailTree(tree.name, status);
+        } else if (!folders) {
+            std::printf("  no applications\n");
+        }
         g_library.FreeGetFoldersEx(folders);
         g_library.GetPersonalFolders(context, tree.name.c_str(), KMAPP_ASSOC_ALL, &personal);
         g_library.FreeContextHandle(context);
@@ -347,7 +376,7 @@ int Folders() {
         PrintApplications(folder->applications);
     }
     g_library.FreeGetFoldersEx(personal);
-    return 0;
+    return result;
 }
 
 int Run(const std::string& application, const std::string& text, bool verify) {
@@ -421,8 +450,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (!vpr::machine::CurrentMachine())
-        return Fail("no machine: set VPR_MACHINE (" + vpr::machine::CurrentMachineError() + ")");
+    if (!vpr::machine::RequireMachine("vprlaunch", stderr)) return 2;
     if (command == "install") return rest.empty() ? Install() : Usage();
 
     bool known = command == "login" || command == "logout" || command == "config" || command == "folders" ||

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -405,7 +406,9 @@ bool Machine::Save(std::string* error) const {
     set("Machine", "ComputerName", computerName);
     set("Machine", "UserName", userName);
     set("Machine", "SafeMode", safeMode ? "1" : "0");
-    set("Machine", "HostDriveWritable", hostDriveWritable ? "1" : "0");
+    // Written only when set: the tools of earlier releases refuse a key they
+    // do not know, and a machine left as made must stay theirs too.
+    if (hostDriveWritable) set("Machine", "HostDriveWritable", "1");
     set("Machine", "WindowsDirectory", windowsDirectory);
     set("Drives", "Z", "/");
     for (const auto& [letter, folder] : drives)
@@ -490,6 +493,14 @@ bool MachineExpected() {
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);
     return s.expected;
+}
+
+bool RequireMachine(const char* program, std::FILE* err) {
+    if (CurrentMachine()) return true;
+    std::string why = CurrentMachineError();
+    std::fprintf(err, "%s: VPR_MACHINE must name a machine made by vprmachine create (%s)\n", program,
+                 why.empty() ? "it is not set" : why.c_str());
+    return false;
 }
 
 bool UseMachine(const std::string& root, std::string* error) {

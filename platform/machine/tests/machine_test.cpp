@@ -283,6 +283,52 @@ TEST_F(MachineTest, SetChangesFactsAndRefusesBadOnes) {
     EXPECT_EQ(back.DriveFolder('D'), "");
 }
 
+// A machine with the default settings is saved with the keys of the format
+// before Z: became read-only, which the tools of that release read; a
+// writable Z: adds its key, and taking it back removes the key again.
+TEST_F(MachineTest, DefaultSettingsSaveOnlyTheEarlierFormatsKeys) {
+    std::string root = Create();
+    auto keys = [&] {
+        std::set<std::string> found;
+        std::istringstream in(ReadAll(fs::path(root) / "machine.ini"));
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            size_t eq = line.find('=');
+            if (line.size() > 1 && line.front() == '[')
+                section = line.substr(1, line.find(']') - 1);
+            else if (eq != std::string::npos)
+                found.insert(section + "." + line.substr(0, eq));
+        }
+        return found;
+    };
+    const std::set<std::string> earlier = {
+        "Machine.Platform",    "Machine.Version",   "Machine.ServicePack",      "Machine.CodePage",
+        "Machine.ComputerName", "Machine.UserName", "Machine.SafeMode",         "Machine.WindowsDirectory",
+        "Drives.Z",            "Drives.C",          "Screen.Width",             "Screen.Height",
+        "Screen.Icon",         "Screen.SmallIcon",  "Screen.MenuCheck"};
+    Machine m;
+    std::string error;
+    ASSERT_TRUE(LoadMachine(root, &m, &error)) << error;
+    EXPECT_EQ(keys(), earlier);
+    ASSERT_TRUE(m.Save(&error)) << error;
+    EXPECT_EQ(keys(), earlier);
+
+    ASSERT_TRUE(vpr::machine::SetMachineFact(&m, "hostwritable", "1", &error)) << error;
+    ASSERT_TRUE(m.Save(&error)) << error;
+    std::set<std::string> writable = earlier;
+    writable.insert("Machine.HostDriveWritable");
+    EXPECT_EQ(keys(), writable);
+    Machine back;
+    ASSERT_TRUE(LoadMachine(root, &back, &error)) << error;
+    EXPECT_TRUE(back.hostDriveWritable);
+
+    ASSERT_TRUE(vpr::machine::SetMachineFact(&back, "hostwritable", "0", &error)) << error;
+    ASSERT_TRUE(back.Save(&error)) << error;
+    EXPECT_EQ(keys(), earlier);
+    ASSERT_TRUE(LoadMachine(root, &back, &error)) << error;
+    EXPECT_FALSE(back.hostDriveWritable);
+}
+
 TEST_F(MachineTest, JournalKeepsLinesWholeAcrossProcesses) {
     std::string root = Create();
     Machine m;

@@ -257,12 +257,6 @@ bool ReadHostFile(const std::string& path, std::string* bytes) {
     return !in.bad();
 }
 
-// "the disk is full (error 112)": a Windows error as a person reads it.
-std::string ErrorWords(DWORD error) {
-    std::string words = vpr::win::FileErrorText(error);
-    return words.rfind("error ", 0) == 0 ? words : words + " (error " + std::to_string(error) + ")";
-}
-
 int Copy(std::vector<std::string> args) {
     std::string root, error;
     if (!MachineRoot(&args, &root, &error)) return UsageError(error);
@@ -273,12 +267,12 @@ int Copy(std::vector<std::string> args) {
     if (!ReadHostFile(args[0], &wanted)) return Fail("cannot read " + args[0]);
     if (vpr::win::ResolveHostPath(target.c_str(), &host) && ReadHostFile(host, &present) && present == wanted) return 0;
     if (!MakeFolders(WindowsFolder(target)))
-        return Fail("cannot make the folder of " + target + ": " + ErrorWords(GetLastError()));
+        return Fail("cannot make the folder of " + target + ": " + vpr::win::FileErrorWords(GetLastError()));
     // The host file is read through Z:; the copy replaces the target in one
     // step, never leaving a cut file.
     std::string source = vpr::win::WindowsPathFromHost(std::filesystem::absolute(args[0]).string());
     if (!CopyFileA(source.c_str(), target.c_str(), FALSE))
-        return Fail("cannot copy " + args[0] + " to " + target + ": " + ErrorWords(GetLastError()));
+        return Fail("cannot copy " + args[0] + " to " + target + ": " + vpr::win::FileErrorWords(GetLastError()));
     return 0;
 }
 
@@ -302,7 +296,7 @@ int Ini(std::vector<std::string> args) {
                                             static_cast<DWORD>(present.size()), file.c_str());
     if (length == value.size() && value == present.data()) return 0;  // nothing to change
     if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
-        return Fail("cannot write " + file + ": " + ErrorWords(GetLastError()));
+        return Fail("cannot write " + file + ": " + vpr::win::FileErrorWords(GetLastError()));
     return 0;
 }
 

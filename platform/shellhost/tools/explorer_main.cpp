@@ -5,11 +5,12 @@
 //   EXPLORER.EXE [SCRIPT]
 //
 // Exit codes: 0 every command worked, 1 a command failed, 2 the shell could
-// not start (another runs) or the script could not be read.
+// not start (no machine, or another shell runs) or the script could not be read.
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "vpr/machine/machine.h"
 #include "vpr/shellhost/shell_host.h"
 #include "vpr/shellhost/shell_script.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: EXPLORER.EXE [SCRIPT]\n";
         return argc == 2 ? 0 : 2;
     }
+    if (!vpr::machine::RequireMachine("EXPLORER.EXE", stderr)) return 2;
     std::ifstream file;
     if (argc == 2) {
         file.open(argv[1]);

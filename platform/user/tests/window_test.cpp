@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,36 @@ TEST_F(WindowTest, GeometryFollowsFramesAndParents) {
     AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION, FALSE, 0);
     EXPECT_EQ(frame.top, -21);
     EXPECT_EQ(frame.right, 103);
+}
+
+// Positions and sizes are kept within 16 bits, so that windows nested at
+// the far ends of the range still have edges and screen origins.
+TEST_F(WindowTest, PositionsAndSizesStayWithin16Bits) {
+    HWND top = Top("top", WS_POPUP);
+    HWND far = CreateWindowExA(0, "logwindow", "far", WS_CHILD, INT_MAX, INT_MIN, INT_MAX, INT_MAX, top, nullptr,
+                               Instance(), nullptr);
+    ASSERT_NE(far, nullptr);
+    RECT rect;
+    GetWindowRect(far, &rect);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ(rect.left, 32767);
+    EXPECT_EQ(rect.top, -32768);
+    EXPECT_EQ(rect.right, 32767 + 32767);
+    HWND parent = top;
+    for (int depth = 0; depth < 40; ++depth) {
+        HWND child = Child(parent, "nested", depth + 1);
+        SetWindowPos(child, nullptr, INT_MAX, INT_MIN, INT_MAX, -5, SWP_NOZORDER);
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_EQ(rect.left, 32767) << depth;
+        EXPECT_EQ(rect.top, -32768) << depth;
+        EXPECT_EQ(rect.right - rect.left, 32767) << depth;
+        EXPECT_EQ(rect.bottom - rect.top, 0) << depth;
+        parent = child;
+    }
+    POINT pt{0, 0};
+    ClientToScreen(parent, &pt);
+    EXPECT_EQ(pt.x, 10 + 40 * 32767);
 }
 
 TEST_F(WindowTest, FocusMovesWithKillAndSetFocus) {

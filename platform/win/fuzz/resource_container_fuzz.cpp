@@ -3,7 +3,9 @@
 // checksum made right (so that damage past the checksum reaches the entry
 // reader); every entry is then decoded by its type as the module loader, the
 // window system and the version calls decode them, and a decoded record must
-// encode back to the bytes it came from.
+// encode back to the bytes it came from. The input is also read as a
+// module's file, which carries its container before a trailer, and the
+// container found there is decoded the same way.
 #include <cstdio>
 #include <cstdlib>
 #include <array>
@@ -79,6 +81,12 @@ void DecodeAll(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeAll(data, size);
+    std::vector<uint8_t> carried;
+    DWORD error = 0;  // why the file could not be read: not asked
+    if (ReadModuleContainer(vpr::fuzz::WriteInputFile(data, size), &carried, &error)) {
+        if (carried.size() > size) Fail("a container longer than the file it came from");
+        DecodeAll(carried.data(), carried.size());
+    }
     constexpr size_t kHeader = 16;  // magic, entry count, checksum
     if (size >= kHeader && HasContainerMagic(data, size)) {
         std::vector<uint8_t> fixed(data, data + size);

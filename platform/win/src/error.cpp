@@ -55,6 +55,11 @@ std::string FileErrorText(DWORD error) {
     }
 }
 
+std::string FileErrorWords(DWORD error) {
+    std::string words = FileErrorText(error);
+    return words.rfind("error ", 0) == 0 ? words : words + " (error " + std::to_string(error) + ")";
+}
+
 DWORD SetLastErrorFromErrno(int err) {
     DWORD code = ErrorFromErrno(err);
     SetLastError(code);

@@ -41,11 +41,7 @@ bool Covers(const std::string& faultPath, const std::string& hostPath) {
 // full disks as files written through handles.
 uint64_t FaultWriteLimit(const std::string& hostPath, uint64_t bytes) {
     auto space = FaultTable::SpaceFor(hostPath);
-    if (!space) return bytes;
-    std::lock_guard lock(space->mutex);
-    uint64_t fits = bytes < space->bytesLeft ? bytes : space->bytesLeft;
-    space->bytesLeft -= fits;
-    return fits;
+    return space ? space->Take(bytes) : bytes;
 }
 
 const bool g_writeLimitSet = (vpr::machine::SetWriteLimit(&FaultWriteLimit), true);

@@ -15,6 +15,14 @@ namespace vpr::win {
 struct DiskSpace {
     std::mutex mutex;
     uint64_t bytesLeft = 0;
+
+    // Takes what fits of `bytes` more: the count taken.
+    uint64_t Take(uint64_t bytes) {
+        std::lock_guard lock(mutex);
+        uint64_t fits = bytes < bytesLeft ? bytes : bytesLeft;
+        bytesLeft -= fits;
+        return fits;
+    }
 };
 
 class FaultTable {

@@ -342,6 +342,16 @@ EntryPoint EntryPointOf(const Module* m) {
     return reinterpret_cast<EntryPoint>(OwnExport(m->dl, m->map, "DllMain"));
 }
 
+// A fuzz build keeps every module it loaded mapped when the module is freed:
+// the fuzzer reads the module's coverage counters until the process ends.
+// The module leaves the table as usual, and a new load runs its entry point
+// again.
+#ifdef VPR_KEEP_MODULES_LOADED
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+
 // Takes a module out of the table and closes it. Closing runs the module's
 // destructors, which may call back into us, so it happens without the lock.
 void Unload(ModuleTable& table, HMODULE handle) {
@@ -377,8 +387,9 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
     }
     if (!loaded) {
         vpr::win::ModuleImage image = vpr::win::ReadModuleImage(path);
-        if (image.cutShort) {
-            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": the file is cut short: it ends inside its segments");
+        // Refused here: the host's loader would fault on it instead of failing.
+        if (!image.damage.empty()) {
+            vpr::win::FailLoad(ERROR_BAD_EXE_FORMAT, path + ": " + image.damage);
             return nullptr;
         }
         // Outside the table's lock: the libraries' constructors may ask it.
@@ -413,7 +424,7 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
                 return nullptr;
             }
         } else if (std::memcmp(head, kElf, 4) == 0) {
-            m->dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            m->dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
             if (!m->dl) {
                 const char* why = ::dlerror();
                 bool missingDependency = why && std::strstr(why, "cannot open shared object file");

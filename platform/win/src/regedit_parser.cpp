@@ -153,7 +153,9 @@ bool RegeditParser::NextLogicalLine(std::string* line, std::string* malformed) {
         return true;
     }
     // The value line up to its data's backslash, then each continuation's
-    // bytes; blank and comment lines between are passed over.
+    // bytes. Blank lines and ';' comments between are passed over; a '#' is
+    // no comment there and spoils the value. A text that ends inside the
+    // data ends the data.
     *line = first.substr(0, data.data() + data.size() - first.data());
     auto mark = [&](const char* what) {
         if (malformed->empty()) *malformed = what;
@@ -161,11 +163,13 @@ bool RegeditParser::NextLogicalLine(std::string* line, std::string* malformed) {
     if (noComma) mark("hex data continued without a comma before the \\");
     std::string_view next;
     for (;;) {
-        if (!NextPhysicalLine(&next)) {
-            mark("the text ends inside continued hex data");
+        if (!NextPhysicalLine(&next)) break;
+        std::string_view start = TrimLeft(next);
+        if (start.empty() || start.front() == ';') continue;
+        if (start.front() == '#') {
+            mark("a line starting with # inside continued hex data");
             break;
         }
-        if (IsCommentLine(next) || Trim(next).empty()) continue;
         std::string_view bytes = WithoutComment(next);
         if (bytes == "\\") mark("a line holding only \\ inside continued hex data");
         if (!bytes.empty() && bytes.front() == ',') mark("a continued line of hex data starts with a comma");

@@ -8,14 +8,16 @@
 //    starts a comment;
 //  - hex data goes on over lines ending in ",\" (blanks around the '\',
 //    a comment after it and blanks before the next line's bytes do not
-//    count; blank and comment lines inside are passed over); a data line
-//    without the backslash ends the data;
+//    count; blank lines and ';' comment lines inside are passed over); a
+//    data line without the backslash ends the data, and so does the end of
+//    the text (what was read is the value's);
 //  - hex(2) and hex(7) data that do not end in a NUL get one;
 //  - a malformed line costs only its own value (a malformed key line, the
 //    values under it): it is skipped and named with its line number. Data
 //    continued without a comma before the backslash, a continued line that
-//    starts with a comma, a lone '\' inside continued data, a text ending
-//    inside it and the escape \0 in a string are malformed;
+//    starts with a comma, a lone '\' or a line starting with '#' inside
+//    continued data (which ends there) and the escape \0 in a string are
+//    malformed;
 //  - a text without the REGEDIT4 header, a key name longer than 255
 //    characters, a key more than 512 levels deep or a value name longer
 //    than 16383 characters is refused whole.

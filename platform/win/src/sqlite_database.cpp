@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "disk_full_vfs.h"
 #include "vpr/win/clock.h"
 
 namespace vpr::win {
@@ -92,6 +93,10 @@ const char* StoreFaultText(StoreFault fault) {
 }
 
 StoreFault StoreFaultOf(int result) {
+    // The shared-memory file of a store in WAL mode cannot grow: on a full
+    // disk even a read fails so, before SQLite writes anything it could call
+    // a full disk.
+    if (result == SQLITE_IOERR_SHMSIZE) return StoreFault::kDiskFull;
     switch (result & 0xFF) {
         case SQLITE_OK:
         case SQLITE_ROW:
@@ -217,19 +222,24 @@ StoreFault SqliteDatabase::Open(bool create, const std::function<StoreFault()>& 
         flags |= SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     }
     sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
+    int result = sqlite3_open_v2(uri.c_str(), &db, flags, DiskFullVfsFor(path_));
     if (result != SQLITE_OK) {
         sqlite3_close_v2(db);
         return StoreFaultOf(result);
     }
     db_ = db;
     pid_ = ThisProcess();
+    // Extended codes tell a full disk behind an I/O error (StoreFaultOf).
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, &WaitWhileBusy, &busyStart_);
     StoreFault fault = Exec("PRAGMA foreign_keys=ON");
     if (fault == StoreFault::kNone) fault = check();
     if (fault == StoreFault::kNone && !readOnly_) fault = Exec("PRAGMA journal_mode=WAL");
     if (fault == StoreFault::kNone && !readOnly_) fault = Exec("PRAGMA synchronous=NORMAL");
     if (fault == StoreFault::kNone) fault = Exec("PRAGMA mmap_size=268435456");
+    // Read through the map, a page whose cells point outside it would read as
+    // holding nothing (a damaged index giving no rows); checked, it is damaged.
+    if (fault == StoreFault::kNone) fault = Exec("PRAGMA cell_size_check=ON");
     if (fault != StoreFault::kNone) Close();
     return fault;
 }

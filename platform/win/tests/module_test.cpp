@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "modules/peer_ids.h"
+#include "vpr/testing/damaged_module.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/resource_format.h"
 #include "windows.h"
@@ -241,6 +242,40 @@ TEST_F(ModuleTest, LoadFailuresGiveWindowsErrorsAndTheLoadersReason) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(ModuleLoadFailure(), "");
     FreeLibrary(a);
+}
+
+// A module damaged where the host's loader reads without a check is refused
+// before the loader sees it, with the reason, and the process lives on.
+TEST_F(ModuleTest, ADamagedModuleIsRefusedBeforeTheLoaderSeesIt) {
+    using vpr::testing::ModuleDamage;
+    struct Case {
+        ModuleDamage damage;
+        const char* reason;
+    } cases[] = {
+        {ModuleDamage::kNeededNamePastStrings, "a name offset lies outside its string table"},
+        {ModuleDamage::kDynamicOutsideSegments, "its dynamic table lies outside its loaded segments"},
+        {ModuleDamage::kDynamicOfOneMiB, "its dynamic table lies outside its loaded segments"},
+        {ModuleDamage::kDynamicWithoutEnd, "its dynamic table has no end"},
+        {ModuleDamage::kStringsOutsideSegments, "its string table lies outside its loaded segments"},
+        {ModuleDamage::kStringsPastSegment, "its string table lies outside its loaded segments"},
+        {ModuleDamage::kNoStringTable, "it names libraries or versions without a string table"},
+        {ModuleDamage::kRelocationsOutsideSegments, "a table its dynamic table names lies outside its loaded segments"},
+        {ModuleDamage::kVersionNamePastStrings, "a name offset lies outside its string table"},
+    };
+    static_assert(std::size(cases) == std::size(vpr::testing::kModuleDamages));
+    for (const Case& c : cases) {
+        std::string name = "DAMAGE" + std::to_string(static_cast<int>(c.damage)) + ".DLL";
+        std::string path = (dir_ / name).string(), error;
+        ASSERT_TRUE(vpr::testing::WriteDamagedModule(BinFolder() + "/NEEDY32.DLL", path, c.damage, &error)) << error;
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryA(path.c_str()), nullptr) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << name;
+        EXPECT_EQ(ModuleLoadFailure(), fs::canonical(path).string() + ": " + c.reason) << name;
+    }
+    // The module they were made from loads.
+    HMODULE good = LoadLibraryA((BinFolder() + "/NEEDY32.DLL").c_str());
+    ASSERT_NE(good, nullptr) << ModuleLoadFailure();
+    EXPECT_TRUE(FreeLibrary(good));
 }
 
 TEST_F(ModuleTest, ModuleFileNames) {

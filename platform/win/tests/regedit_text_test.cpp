@@ -277,9 +277,16 @@ TEST_F(RegeditTextTest, ImportReadsTheTextAsRegeditDoes) {
                 "\"o\"=hex(7):61,00,00\r\n\"x\"=hex(2):41,00,00\r\n",
          "\"e\"=hex(2):41,42,00\r\n\"l\"=hex(7):4c,69,6e,65,00\r\n\"m\"=hex(7):4c,69,6e,65,00\r\n\"n\"=hex(7):\r\n"
          "\"o\"=hex(7):61,00,00\r\n\"x\"=hex(2):41,00,00\r\n"},
-        {"comment lines start with ; or #, also inside a continuation",
-         head + "  # hash\r\n\"a\"=hex:01,\\\r\n # inside\r\n ; inside\r\n  02\r\n; ends in \\\r\n\"b\"=\"x\"\r\n",
+        {"comment lines start with ; or #; inside a continuation only ;",
+         head + "  # hash\r\n\"a\"=hex:01,\\\r\n ; inside\r\n  02\r\n; ends in \\\r\n#,\\\r\n\"b\"=\"x\"\r\n",
          "\"a\"=hex:01,02\r\n\"b\"=\"x\"\r\n"},
+        // What was read when the text ends inside continued data is the value.
+        {"the text ends after a continuation", head + "\"V\"=hex(0):56,61,6c,75,65,\\\r\n",
+         "\"V\"=hex(0):56,61,6c,75,65\r\n"},
+        {"an expandable string ends the text after a continuation", head + "\"P\"=hex(2):25,50,41,54,48,25,\\",
+         "\"P\"=hex(2):25,50,41,54,48,25,00\r\n"},
+        {"binary data end the text after a continuation, blank and comment lines",
+         head + "\"B\"=hex:11,22,33,44,55,\\\r\n\r\n; last\r\n", "\"B\"=hex:11,22,33,44,55\r\n"},
         {"a comment after the backslash", head + "\"a\"=hex:25,5c,  \\  ;comment\r\n  26\r\n",
          "\"a\"=hex:25,5c,26\r\n"},
         {"a data line without the backslash ends the data", head + "\"a\"=hex:63,61,74,;comment\r\n\"b\"=\"x\"\r\n",
@@ -309,7 +316,6 @@ TEST_F(RegeditTextTest, AMalformedLineCostsOnlyItsOwnValue) {
         const char* what;
         std::string lines;  // from line 4
         const char* skipped;
-        std::string values = "";  // when other than `imported`
     } cases[] = {
         {"no comma before the backslash", "\"v\"=hex:64,65,20\\\r\n  66\r\n", "line 4: hex data continued without a comma"},
         {"a continued line starting with a comma", "\"v\"=hex:64,\\\r\n  ,65\r\n", "line 4: a continued line"},
@@ -318,20 +324,20 @@ TEST_F(RegeditTextTest, AMalformedLineCostsOnlyItsOwnValue) {
         {"odd hex digits", "\"v\"=hex:0\r\n", "line 4: hex bytes"},
         {"a broken key line, and its values", "[HKEY_LOCAL_MACHINE\\U\r\n\"u\"=\"x\"\r\n[HKEY_LOCAL_MACHINE\\T]\r\n",
          "line 4: a key line must end with ]"},
-        {"the text ends inside continued data", "\"v\"=hex:64,\\\r\n", "line 4: the text ends inside continued hex data",
-         "\"first\"=\"1\"\r\n"},
+        {"a # line inside continued data",
+         "\"v\"=hex(7):4c,69,6e,65,20,\\\r\n63,6f,6e,63,61,74,\\\r\n#comment\r\n65,6e,\\;comment\r\n"
+         "61,74,69,6f,6e,00,00\r\n",
+         "line 4: a line starting with # inside continued hex data"},
     };
     for (const Case& c : cases) {
         Use((std::string("skip-") + std::to_string(&c - cases) + ".db").c_str());
-        bool endsInside = !c.values.empty();
-        std::string text = head + c.lines + (endsInside ? "" : tail);
         std::string error;
         std::vector<std::string> skipped;
-        ASSERT_EQ(vpr::win::ImportRegistryText(text, &error, &skipped), ERROR_SUCCESS) << c.what << ": " << error;
+        ASSERT_EQ(vpr::win::ImportRegistryText(head + c.lines + tail, &error, &skipped), ERROR_SUCCESS)
+            << c.what << ": " << error;
         ASSERT_FALSE(skipped.empty()) << c.what;
         EXPECT_EQ(skipped.front().rfind(c.skipped, 0), 0u) << c.what << ": " << skipped.front();
-        EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\T"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\T]\r\n" +
-                                                        (endsInside ? c.values : imported) + "\r\n")
+        EXPECT_EQ(Export("HKEY_LOCAL_MACHINE\\T"), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\T]\r\n" + imported + "\r\n")
             << c.what;
     }
     // Lines of a key that was not read are named, each with its number.

@@ -126,6 +126,7 @@ KmappAttribute* CAppLibrary::GetObjectAttributes(DIR_CONTEXT context, LPCSTR obj
 void CAppLibrary::FreeGetObjectAttributes(KmappAttribute* list) const {
     CallVoid<kFreeGetObjectAttributes>(list);
 }
+LONG CAppLibrary::GetLastStatus() const { return Call<kGetLastStatus>(LONG{0}); }
 
 KmappFolder* CAppLibrary::GetFolders(DIR_CONTEXT context, LPCSTR user, DWORD levels, DWORD mask) const {
     return Call<kGetFolders>(static_cast<KmappFolder*>(nullptr), context, user, levels, mask);

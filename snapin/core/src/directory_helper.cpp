@@ -238,12 +238,58 @@ void CDirectoryHelper::ReadLauncherConfig(DIR_CONTEXT context, LPCSTR object, BY
 }
 
 DWORD CDirectoryHelper::ReadAppFlags(DIR_CONTEXT context, LPCSTR object) const {
+    DWORD flags = 0;
+    bool present = false;
+    ReadAppFlags(context, object, &flags, &present);
+    return flags;
+}
+
+int CDirectoryHelper::ReadAppFlags(DIR_CONTEXT context, LPCSTR object, DWORD* flags, bool* present) const {
+    *flags = 0;
+    *present = false;
     AttributeList list = ReadAttribute(context, object, snapin::kAttrFlags);
-    const KmappAttribute* flags = FindAttribute(list, snapin::kAttrFlags);
-    if (!flags || !flags->values || !flags->values->data) return 0;
-    DWORD value = 0;
-    std::memcpy(&value, flags->values->data, sizeof value);
-    return value;
+    if (!list) return theAppLibrary.GetLastStatus();
+    const KmappAttribute* node = FindAttribute(list, snapin::kAttrFlags);
+    if (!node || !node->values || !node->values->data) return DIR_SUCCESS;
+    std::memcpy(flags, node->values->data, sizeof *flags);
+    *present = true;
+    return DIR_SUCCESS;
+}
+
+int CDirectoryHelper::PutAppFlags(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, DWORD pageBits,
+                                  DWORD mask) const {
+    DWORD read = 0;
+    bool present = false;
+    uint32_t syntax = 0;
+    int status = ReadAppFlags(context, object, &read, &present);
+    if (status == DIR_SUCCESS) status = DirGetAttributeSyntax(context, snapin::kAttrFlags, &syntax);
+    uint32_t old = read;
+    uint32_t merged = snapin::MergeAppFlags(read, pageBits, mask);
+    if (status == DIR_SUCCESS && present) {
+        status = PutChange(context, object, request, DIR_CHANGE_REMOVE_VALUE, snapin::kAttrFlags);
+        if (status == DIR_SUCCESS)
+            status = PutValue(context, object, request, DIR_CHANGE_REMOVE_VALUE, snapin::kAttrFlags,
+                              static_cast<int>(syntax), &old);
+    }
+    if (status == DIR_SUCCESS) status = PutChange(context, object, request, DIR_CHANGE_ADD_VALUE, snapin::kAttrFlags);
+    if (status == DIR_SUCCESS)
+        status = PutValue(context, object, request, DIR_CHANGE_ADD_VALUE, snapin::kAttrFlags, static_cast<int>(syntax),
+                          &merged);
+    return status;
+}
+
+int CDirectoryHelper::ModifyWithAppFlags(DIR_CONTEXT context, LPCSTR object, DirBuffer* request,
+                                         const std::function<int(DirBuffer*, bool*)>& fill) const {
+    int status = DIR_SUCCESS;
+    for (int tries = 0; tries < kAppFlagsTries; ++tries) {
+        bool put = false;
+        status = DirInitRequest(context, DIR_OP_MODIFY, request);
+        if (status == DIR_SUCCESS) status = fill(request, &put);
+        if (status != DIR_SUCCESS || !put) return status;
+        status = DirModifyObject(context, object, nullptr, 0, request);
+        if (status != DIR_ERR_SINGLE_VALUED) return status;
+    }
+    return status;
 }
 
 int CDirectoryHelper::OpenStreamAttribute(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute, int mode,

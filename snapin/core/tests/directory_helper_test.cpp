@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "stored_values.h"
 #include "vpr/adminhost/admin_host.h"
 #include "vpr/directory/faults.h"
+#include "vpr/testing/child_processes.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/testing/temp_tree.h"
 
@@ -258,6 +261,62 @@ TEST_F(DirectoryHelperTest, AppFlagsAreReadThroughTheLauncherLibrary) {
     EXPECT_EQ(theDirectoryHelper.ReadAppFlags(context_, kWord), 0x1090u);
     theAppLibrary.Unload();  // the entry point is missing
     EXPECT_EQ(theDirectoryHelper.ReadAppFlags(context_, kWord), 0u);
+}
+
+// The flags are changed only from the value read: a request whose read is
+// out of date fails and is filled and sent again from a new read.
+TEST_F(DirectoryHelperTest, AppFlagsChangeOnlyFromTheValueRead) {
+    DirBuffer* request = nullptr;
+    ASSERT_EQ(DirAllocBuffer(0x4000, &request), 0);
+    int fills = 0;
+    // Puts the page's bits; another save then writes the flags (0x1000,
+    // 0x2000, ...) during the first `otherWrites` fills.
+    auto save = [&](DWORD bits, DWORD mask, int otherWrites) {
+        fills = 0;
+        return theDirectoryHelper.ModifyWithAppFlags(context_, kWord, request, [&](DirBuffer* buffer, bool* put) {
+            *put = true;
+            int status = theDirectoryHelper.PutAppFlags(context_, kWord, buffer, bits, mask);
+            if (++fills <= otherWrites) tree_.Set(kWord, "App:Flags", {std::to_string(0x800u << fills)});
+            return status;
+        });
+    };
+    EXPECT_EQ(save(0x80, 0x1B80, 0), 0);
+    EXPECT_EQ(Values(kWord, "App:Flags"), Texts{"128"});  // none before: only added
+    EXPECT_EQ(save(0x400, 0x447, 2), 0);
+    EXPECT_EQ(fills, 3);
+    EXPECT_EQ(Values(kWord, "App:Flags"), Texts{std::to_string(0x2000 | 0x400)});  // the other's last value kept
+    EXPECT_EQ(save(0x10, 0x18, 100), DIR_ERR_SINGLE_VALUED);  // the other never stops: the tries run out
+    EXPECT_EQ(fills, kAppFlagsTries);
+    DirFreeBuffer(request);
+}
+
+// Two administrators saving different bits of "App:Flags" of one
+// application at once: after each save that answered 0 the saver's bit is as
+// it saved it, whatever the other saved meanwhile.
+TEST_F(DirectoryHelperTest, SavesOfOtherBitsAtOnceLoseNoAcknowledgedSave) {
+    tree_.Set(kWord, "App:Flags", {"0"});
+    constexpr int kSaves = 100;
+    constexpr DWORD kBits[] = {0x100, 0x400};
+    ASSERT_TRUE(vpr::testing::RunInChildProcesses(2, [&](int child) {
+        DWORD bit = kBits[child];
+        DIR_CONTEXT context = DirCreateContext();
+        DirBuffer* request = nullptr;
+        if (context <= 0 || DirAllocBuffer(0x4000, &request) != 0) return false;
+        int acknowledged = 0;
+        for (int i = 0; i < kSaves; ++i) {
+            DWORD wanted = i % 2 ? bit : 0;
+            int status = theDirectoryHelper.ModifyWithAppFlags(context, kWord, request, [&](DirBuffer* buffer, bool* put) {
+                *put = true;
+                return theDirectoryHelper.PutAppFlags(context, kWord, buffer, wanted, bit);
+            });
+            if (status != 0) continue;
+            // The other saver's stale write, if it could make one, lands meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if ((theDirectoryHelper.ReadAppFlags(context, kWord) & bit) != wanted) return false;  // lost
+            ++acknowledged;
+        }
+        return acknowledged > kSaves / 2;
+    }));
 }
 
 TEST_F(DirectoryHelperTest, ReferenceListsOfTypedAndDistinguishedNames) {

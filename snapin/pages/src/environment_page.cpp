@@ -181,9 +181,8 @@ int CEnvironmentPage::PutChanges(DIR_CONTEXT context, LPCSTR object, DirBuffer* 
         *put = true;
     }
     if (m_marks[kFlags] && ::IsWindow(::GetDlgItem(m_hWnd, IDC_ENV_MAXIMIZED))) {
-        DWORD flags = snapin::MergeAppFlags(theDirectoryHelper.ReadAppFlags(context, object), PageFlags(),
-                                            snapin::kEnvironmentFlagsMask);
-        int status = theDirectoryHelper.ReplaceValue(context, object, request, snapin::kAttrFlags, flags);
+        int status = theDirectoryHelper.PutAppFlags(context, object, request, PageFlags(),
+                                                    snapin::kEnvironmentFlagsMask);
         if (status != DIR_SUCCESS) return status;
         *put = true;
     }
@@ -197,11 +196,10 @@ LONG CEnvironmentPage::Save() {
     LONG status = WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) {
         CRequestBuffer request;
         int result = request.Alloc(kPageRequestSize);
-        if (result == DIR_SUCCESS) result = DirInitRequest(context, DIR_OP_MODIFY, request.get());
-        bool put = false;
-        if (result == DIR_SUCCESS) result = PutChanges(context, object, request.get(), &put);
-        if (result == DIR_SUCCESS && put) result = DirModifyObject(context, object, nullptr, 0, request.get());
-        return result;
+        if (result != DIR_SUCCESS) return result;
+        return theDirectoryHelper.ModifyWithAppFlags(context, object, request.get(), [&](DirBuffer* buffer, bool* put) {
+            return PutChanges(context, object, buffer, put);
+        });
     });
     if (status == 0)
         for (BOOL& mark : m_marks) mark = FALSE;

@@ -336,13 +336,12 @@ int CFaultTolerancePage::WriteAppList(DIR_CONTEXT context, CRefItemList& rows, C
 int CFaultTolerancePage::WriteFlags(DIR_CONTEXT context, LPCSTR application) {
     CRequestBuffer request;
     int status = request.Alloc(kPageRequestSize);
-    if (status == DIR_SUCCESS) status = DirInitRequest(context, DIR_OP_MODIFY, request.get());
     if (status != DIR_SUCCESS) return status;
     DWORD pageBits = (IsDlgButtonChecked(IDC_FT_ENABLE) ? snapin::kFlagFaultTolerance : 0) |
                      (IsDlgButtonChecked(IDC_FT_LB_ENABLE) ? snapin::kFlagLoadBalancing : 0);
-    DWORD flags = snapin::MergeAppFlags(theDirectoryHelper.ReadAppFlags(context, application), pageBits,
-                                        snapin::kFaultToleranceFlagsMask);
-    status = theDirectoryHelper.ReplaceValue(context, application, request.get(), snapin::kAttrFlags, flags);
-    if (status == DIR_SUCCESS) status = DirModifyObject(context, application, nullptr, 0, request.get());
-    return status;
+    return theDirectoryHelper.ModifyWithAppFlags(context, application, request.get(), [&](DirBuffer* buffer, bool* put) {
+        *put = true;
+        return theDirectoryHelper.PutAppFlags(context, application, buffer, pageBits,
+                                              snapin::kFaultToleranceFlagsMask);
+    });
 }

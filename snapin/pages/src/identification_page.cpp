@@ -20,6 +20,8 @@ namespace {
 
 constexpr DWORD kPathSize = 256;
 constexpr DWORD kVersionSize = 128;
+// The caption edit's limit: a longer caption shows its start.
+constexpr DWORD kCaptionLimit = 99;
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -66,7 +68,7 @@ void CIdentificationPage::Enable(std::initializer_list<int> ids, BOOL enable) {
 BOOL CIdentificationPage::OnInitDialog() {
     CAttributePage::OnInitDialog();
     CheckRadioButton(IDC_ID_INSTALL_ONLY, IDC_ID_HAS_PATH, IDC_ID_HAS_PATH);
-    SendDlgItemMessage(IDC_ID_CAPTION, EM_LIMITTEXT, 99, 0);
+    SendDlgItemMessage(IDC_ID_CAPTION, EM_LIMITTEXT, kCaptionLimit, 0);
     SendDlgItemMessage(IDC_ID_PATH, EM_LIMITTEXT, 255, 0);
     SendDlgItemMessage(IDC_ID_VERSION, EM_LIMITTEXT, 127, 0);
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
@@ -74,11 +76,13 @@ BOOL CIdentificationPage::OnInitDialog() {
     ReleaseIcon();
     SetDlgItemText(IDC_ID_GUID, "");
     DWORD flags = 0;
+    m_readStatus = context >= 0 ? DIR_SUCCESS : context;
     if (context >= 0) {
         CObjectAttributes read(context, object,
                                {snapin::kAttrCaption, snapin::kAttrPath, snapin::kAttrIcon, snapin::kAttrGuid,
                                 snapin::kAttrVersionString, snapin::kAttrFlags});
-        SetDlgItemText(IDC_ID_CAPTION, read.Text(snapin::kAttrCaption, kPathSize).c_str());
+        m_readStatus = read.Status();
+        SetDlgItemText(IDC_ID_CAPTION, read.Text(snapin::kAttrCaption, kCaptionLimit + 1).c_str());
         m_keptPath = read.Text(snapin::kAttrPath, kPathSize).c_str();
         SetDlgItemText(IDC_ID_PATH, m_keptPath);
         SetDlgItemText(IDC_ID_VERSION, read.Text(snapin::kAttrVersionString, kVersionSize).c_str());
@@ -89,17 +93,32 @@ BOOL CIdentificationPage::OnInitDialog() {
         flags = read.Word(snapin::kAttrFlags);
     }
     ShowFlags(flags);
-    if (context >= 0) ShowGuid(context, object);
+    if (m_readStatus == DIR_SUCCESS) ShowGuid(context, object);
     GetDlgItemText(IDC_ID_PATH, m_iconFile);
     m_iconBytes.reset(new (std::nothrow) uint8_t[kIconImageBufferSize]);
     if (m_iconBytes) std::memset(m_iconBytes.get(), 0, kIconImageBufferSize);
     m_iconCount = 0;
     for (BOOL& mark : m_marks) mark = FALSE;
-    if (context >= 0) {
-        ApplyRights(context, object);
-        DirFreeContext(context);
-    }
+    if (m_readStatus == DIR_SUCCESS) ApplyRights(context, object);
+    if (context >= 0) DirFreeContext(context);
+    if (m_readStatus != DIR_SUCCESS) ShowReadFailure();
     return TRUE;
+}
+
+// Empty fields are not what the object holds: the page says why it could not
+// read them and takes no change, so that nothing it shows can be saved over
+// what is stored.
+void CIdentificationPage::ShowReadFailure() {
+    Enable({IDC_ID_CAPTION_LABEL, IDC_ID_CAPTION, IDC_ID_HAS_PATH, IDC_ID_PATH, IDC_ID_BROWSE, IDC_ID_INSTALL_ONLY,
+            IDC_ID_REBOOT_GROUP, IDC_ID_REBOOT_AUTO, IDC_ID_REBOOT_ALWAYS, IDC_ID_REBOOT_NEVER, IDC_ID_RUN_ONCE,
+            IDC_ID_CHANGE_ICON, IDC_ID_DISTRIBUTE_ALWAYS, IDC_ID_VERSION_LABEL, IDC_ID_VERSION, IDC_ID_GUID_LABEL,
+            IDC_ID_GUID},
+           FALSE);
+    CString format, text, caption;
+    format.LoadString(m_readStatus == DIR_ERR_NO_ACCESS ? IDS_ID_NO_READ_RIGHT : IDS_ID_NOT_READ);
+    text.Format(format, m_readStatus);
+    caption.LoadString(IDS_DRAVIK_WARNING);
+    MessageBox(text, caption, MB_OK | MB_ICONSTOP);
 }
 
 void CIdentificationPage::ShowFlags(DWORD flags) {
@@ -152,6 +171,7 @@ void CIdentificationPage::ApplyRights(DIR_CONTEXT context, LPCSTR object) {
 }
 
 BOOL CIdentificationPage::CanClose() {
+    if (m_readStatus != DIR_SUCCESS) return TRUE;  // it shows nothing and saves nothing
     CString text, part;
     text.LoadString(IDS_INVALID_FIELDS);
     bool invalid = false;
@@ -288,9 +308,8 @@ int CIdentificationPage::PutChanges(DIR_CONTEXT context, LPCSTR object, DirBuffe
         *put = true;
     }
     if (m_marks[kFlags] && exists(IDC_ID_HAS_PATH)) {
-        DWORD flags = snapin::MergeAppFlags(theDirectoryHelper.ReadAppFlags(context, object), PageFlags(),
-                                            snapin::kIdentificationFlagsMask);
-        status = theDirectoryHelper.ReplaceValue(context, object, request, snapin::kAttrFlags, flags);
+        status = theDirectoryHelper.PutAppFlags(context, object, request, PageFlags(),
+                                                snapin::kIdentificationFlagsMask);
         if (status != DIR_SUCCESS) return status;
         *put = true;
     }
@@ -311,31 +330,34 @@ int CIdentificationPage::WriteIcon(DIR_CONTEXT context, LPCSTR object) {
     return written ? DIR_SUCCESS : kStreamWriteFailed;
 }
 
-// The caption, path, version and flags go in one request; the icon is its
-// own stream. Each part that is written clears its marks; the icon's failure
-// comes first (it is written first), then the request's.
+// The caption, path, version and flags go in one request, sent again when
+// another save changed the flags meanwhile; the icon is its own stream,
+// written once the puts succeeded. Each part that is written clears its
+// marks; the icon's failure comes first (it is written first), then the
+// request's.
 LONG CIdentificationPage::Save() {
     bool marked = false;
     for (BOOL mark : m_marks) marked = marked || mark;
-    if (!marked) return 0;
+    if (!marked || m_readStatus != DIR_SUCCESS) return 0;
     return WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) {
         CRequestBuffer request;
         int status = request.Alloc(kPageRequestSize);
-        if (status == DIR_SUCCESS) status = DirInitRequest(context, DIR_OP_MODIFY, request.get());
         if (status != DIR_SUCCESS) return status;
-        bool put = false;
         CFirstFailure failure;
-        int puts = PutChanges(context, object, request.get(), &put);
-        if (puts != DIR_SUCCESS) return puts;
-        if (m_marks[kIcon] && ::IsWindow(::GetDlgItem(m_hWnd, IDC_ID_CHANGE_ICON))) {
-            if (!failure.Keep(WriteIcon(context, object))) m_marks[kIcon] = FALSE;
-        }
-        if (put && !failure.Keep(DirModifyObject(context, object, nullptr, 0, request.get()))) {
+        bool filled = false;
+        int sent = theDirectoryHelper.ModifyWithAppFlags(context, object, request.get(),
+                                                         [&](DirBuffer* buffer, bool* put) {
+            int puts = PutChanges(context, object, buffer, put);
+            if (puts != DIR_SUCCESS || filled) return puts;
+            filled = true;
+            if (m_marks[kIcon] && ::IsWindow(::GetDlgItem(m_hWnd, IDC_ID_CHANGE_ICON)) &&
+                !failure.Keep(WriteIcon(context, object)))
+                m_marks[kIcon] = FALSE;
+            return puts;
+        });
+        if (!filled) return sent;  // a put failed: nothing was written
+        if (!failure.Keep(sent))
             for (Mark mark : {kCaption, kPath, kFlags, kVersion}) m_marks[mark] = FALSE;
-        }
-        if (!put) {
-            for (Mark mark : {kCaption, kPath, kFlags, kVersion}) m_marks[mark] = FALSE;
-        }
         return failure.Get();
     });
 }

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "vpr/locale/locale.h"
+
 CObjectAttributes::CObjectAttributes(DIR_CONTEXT context, LPCSTR object, std::initializer_list<LPCSTR> names) {
     std::vector<LPCSTR> list(names);
     m_list = theAppLibrary.GetObjectAttributes(context, object, list.data(), static_cast<DWORD>(list.size()));
+    if (!m_list) m_status = static_cast<int>(theAppLibrary.GetLastStatus());
 }
 
 CObjectAttributes::~CObjectAttributes() { theAppLibrary.FreeGetObjectAttributes(m_list); }
@@ -18,10 +21,12 @@ const KmappValue* CObjectAttributes::First(LPCSTR name) const {
 
 std::string CObjectAttributes::Text(LPCSTR name, DWORD size) const {
     const KmappValue* value = First(name);
-    if (!value || !value->data) return "";
-    if (value->syntax != DIR_SYNTAX_OCTET_STRING) return static_cast<const char*>(value->data);
+    if (!value || !value->data || size == 0) return "";
     std::string text(size, '\0');
-    theAppLibrary.OctetToString(value, text.data(), size);
+    if (value->syntax == DIR_SYNTAX_OCTET_STRING)
+        theAppLibrary.OctetToString(value, text.data(), size);
+    else
+        KMstrncpy(text.data(), static_cast<const char*>(value->data), size);
     text.resize(std::strlen(text.c_str()));
     return text;
 }

@@ -13,13 +13,15 @@
 //                        folder of the Programs menu, a line added to
 //                        autoexec.bat
 //
-// Exit 0 when every change was made, 1 otherwise (naming what failed).
+// Exit 0 when every change was made, 1 otherwise (naming what failed), 2 on a
+// bad command line or without a machine.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "shlobj.h"
 #include "vpr/com/shell_link_file.h"
+#include "vpr/machine/machine.h"
 #include "windows.h"
 
 namespace {
@@ -173,10 +175,17 @@ void Install() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: fake_setup [prepare]\n"
+                    "  installs Fake App on the machine that VPR_MACHINE names; prepare lays down\n"
+                    "  the earlier version that the installation upgrades\n");
+        return 0;
+    }
     if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "prepare") != 0)) {
         std::fprintf(stderr, "usage: fake_setup [prepare]\n");
         return 2;
     }
+    if (!vpr::machine::RequireMachine("fake_setup", stderr)) return 2;
     if (argc == 2) Prepare();
     else Install();
     return g_failed ? 1 : 0;

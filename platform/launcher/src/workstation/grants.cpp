@@ -32,16 +32,31 @@ bool ReadConfig(DIR_CONTEXT context, const std::string& object, BYTE* record) {
 
 }  // namespace
 
-std::string CompleteName(DIR_CONTEXT context, const std::string& object) {
+int ReadCompleteName(DIR_CONTEXT context, const std::string& object, std::string* complete) {
     DirObjectInfo info;
     char name[DIR_MAX_NAME] = {};
-    return DirReadObjectInfo(context, object.c_str(), name, &info) == DIR_SUCCESS ? name : "";
+    int status = DirReadObjectInfo(context, object.c_str(), name, &info);
+    *complete = status == DIR_SUCCESS ? name : "";
+    return status;
+}
+
+std::string CompleteName(DIR_CONTEXT context, const std::string& object) {
+    std::string complete;
+    ReadCompleteName(context, object, &complete);
+    return complete;
+}
+
+int ReadCurrentUser(DIR_CONTEXT context, std::string* complete) {
+    char user[DIR_MAX_NAME] = {};
+    complete->clear();
+    int status = DirGetCurrentUserName(context, user);
+    return status != DIR_SUCCESS ? status : ReadCompleteName(context, user, complete);
 }
 
 std::string CurrentUser(DIR_CONTEXT context) {
-    char user[DIR_MAX_NAME] = {};
-    if (DirGetCurrentUserName(context, user) != DIR_SUCCESS) return "";
-    return CompleteName(context, user);
+    std::string complete;
+    ReadCurrentUser(context, &complete);
+    return complete;
 }
 
 std::string TreeOf(DIR_CONTEXT context) {
@@ -63,11 +78,16 @@ DWORD InheritLevels(DIR_CONTEXT context, const std::string& user) {
 }
 
 std::vector<SourceFolder> ReadFolders(DIR_CONTEXT context, const std::string& user, DWORD levels, DWORD mask,
-                                      Unseen unseen) {
+                                      Unseen unseen, int* failure) {
     std::vector<SourceFolder> folders;
     for (const std::string& source : Sources(context, user, levels)) {
         std::vector<ReadAttribute> read;
-        if (ReadAttributes(context, source, {"App:Associations"}, &read) != DIR_SUCCESS || read.empty()) continue;
+        int status = ReadAttributes(context, source, {"App:Associations"}, &read);
+        if (IsStoreFailure(status)) {
+            if (failure) *failure = status;
+            return {};
+        }
+        if (status != DIR_SUCCESS || read.empty()) continue;
         SourceFolder folder{source, {}};
         for (const auto& decoded : read.front().values) {
             DirTypedName typed;

@@ -25,8 +25,12 @@ struct SourceFolder {
 // The complete name of an object as the directory keeps it; empty when it
 // cannot be read.
 std::string CompleteName(DIR_CONTEXT context, const std::string& object);
+// As CompleteName, with the status of the read.
+int ReadCompleteName(DIR_CONTEXT context, const std::string& object, std::string* complete);
 // The complete name of the context's logged-in user; empty when none.
 std::string CurrentUser(DIR_CONTEXT context);
+// As CurrentUser, with the status of the reads.
+int ReadCurrentUser(DIR_CONTEXT context, std::string* complete);
 // The context's tree name without its padding.
 std::string TreeOf(DIR_CONTEXT context);
 
@@ -42,9 +46,11 @@ enum class Unseen { kLookedUp, kLeftToCallersRead };
 
 // The user's folders in order (the user, its groups, its containers up to
 // `levels`), each with the associations that share a bit with `mask` and name
-// an object the user can read; sources without one are left out.
+// an object the user can read; sources without one are left out. A source
+// the store cannot give (IsStoreFailure) ends the read with no folders, its
+// status in `failure` when given.
 std::vector<SourceFolder> ReadFolders(DIR_CONTEXT context, const std::string& user, DWORD levels, DWORD mask,
-                                      Unseen unseen = Unseen::kLookedUp);
+                                      Unseen unseen = Unseen::kLookedUp, int* failure = nullptr);
 
 // Whether the context's user was granted the application: some folder of the
 // user, within the inherit levels of its launcher configuration, lists it.

@@ -224,6 +224,10 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UI
     bool moved, sized, shown = false, hidden = false;
     {
         Lock lock(WindowLock());
+        pos.x = ClampCoordinate(pos.x);
+        pos.y = ClampCoordinate(pos.y);
+        pos.cx = ClampCoordinate(std::max(pos.cx, 0));
+        pos.cy = ClampCoordinate(std::max(pos.cy, 0));
         window->rect = RECT{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
         moved = pos.x != old.left || pos.y != old.top;
         sized = pos.cx != old.right - old.left || pos.cy != old.bottom - old.top;

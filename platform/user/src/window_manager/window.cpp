@@ -288,6 +288,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         width = std::clamp(width, std::min(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x), limits.ptMaxTrackSize.x);
         height = std::clamp(height, std::min(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y), limits.ptMaxTrackSize.y);
     }
+    x = ClampCoordinate(x);
+    y = ClampCoordinate(y);
+    width = ClampCoordinate(width);
+    height = ClampCoordinate(height);
     window->rect = RECT{x, y, x + width, y + height};
 
     CREATESTRUCTA cs{param, instance, menu, parentArg, height, width, y, x,

@@ -118,6 +118,11 @@ void SendSizeAndMove(HWND hwnd);
 // Calls the window's current procedure on the calling thread.
 LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// A window's position and size are kept within 16 bits, as Windows 95
+// keeps them, so that no edge of a window and no origin summed over nested
+// windows overflows, whatever a caller or a damaged form asks for.
+inline int ClampCoordinate(int value) { return value < -32768 ? -32768 : value > 32767 ? 32767 : value; }
+
 // Insets of the non-client area (frame, caption, edges, scroll bars).
 RECT NonClientInsets(DWORD style, DWORD exStyle);
 // Client rectangle origin of a window in screen coordinates; (0,0) for the desktop.

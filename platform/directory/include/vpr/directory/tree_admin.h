@@ -15,6 +15,8 @@ using TextValues = std::vector<std::pair<std::string, std::vector<std::string>>>
 
 // A short English text for a DIR_ERR_* status.
 std::string StatusText(int status);
+// The text with its status, as the tools print it: "no such object (-601)".
+std::string StatusWords(int status);
 
 int ParseFullName(const std::string& text, NameParts* name);
 // Values given as text, converted by each attribute's syntax.

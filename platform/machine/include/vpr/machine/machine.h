@@ -4,6 +4,7 @@
 // library knows no Windows API; the kernel layer (vprwin) builds on it.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,12 @@ std::string CurrentMachineError();
 // True when the process is meant to run on a machine (VPR_MACHINE set or a
 // machine made current), whether or not it loaded.
 bool MachineExpected();
+// For a program that works only on a machine: true when this process has
+// one; else writes to `err` one line, "PROGRAM: VPR_MACHINE must name a
+// machine made by vprmachine create" with the cause, and gives false. The
+// program then exits with 2 before any work of its own, so that nothing it
+// would write lands in the host's working folder.
+bool RequireMachine(const char* program, std::FILE* err);
 
 // Makes the machine at `root` current for this process (tests; the
 // environment is left alone). Empty root: no machine.

@@ -80,6 +80,9 @@ DWORD ErrorFromErrno(int err);
 // Why a file operation failed, in words ("the disk is full"; "error N" for
 // a code without its own words).
 std::string FileErrorText(DWORD error);
+// The same with its code, as a person reads it in a message: "the disk is
+// full (error 112)"; "error 87" for a code without words.
+std::string FileErrorWords(DWORD error);
 // Sets the last error from errno (or from the given value) and returns it.
 DWORD SetLastErrorFromErrno(int err);
 }  // namespace vpr::win

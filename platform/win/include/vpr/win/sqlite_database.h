@@ -100,7 +100,9 @@ public:
     // one); only then does the connection switch to WAL mode. Foreign keys are
     // on, and the file is read through a memory map, so that a large value
     // (a template stream of megabytes) is not read page by page through
-    // system calls. An open connection answers kNone at once.
+    // system calls; each page is checked as it is read, so that a damaged one
+    // fails the read rather than read as empty. An open connection answers
+    // kNone at once.
     StoreFault Open(bool create, const std::function<StoreFault()>& check);
     bool readOnly() const { return readOnly_; }
 

@@ -77,7 +77,8 @@ typedef void (*KmappMonitorApplicationsFn)(void);
     X(TemplateVerifySignature, "kmapptVerifySignature", decltype(&kmapptVerifySignature)) \
     X(TemplateWriteBaseData, "kmapptWriteBaseData", decltype(&kmapptWriteBaseData))      \
     X(TemplateWritePMGroupEntry, "kmapptWritePMGroupEntry", decltype(&kmapptWritePMGroupEntry)) \
-    X(TemplateWriteUserIconEntry, "kmapptWriteUserIconEntry", decltype(&kmapptWriteUserIconEntry))
+    X(TemplateWriteUserIconEntry, "kmapptWriteUserIconEntry", decltype(&kmapptWriteUserIconEntry)) \
+    X(GetLastStatus, "KMAPPGetLastStatus", decltype(&KMAPPGetLastStatus))
 
 // Results of the wrappers whose entry point is missing, where not 0 or none.
 #define KMAPP_MISSING_NO_CONTEXT (-328)
@@ -127,6 +128,10 @@ public:
     KmappAttribute* GetObjectAttributes(DIR_CONTEXT context, LPCSTR object, const LPCSTR* names,
                                         DWORD count) const;
     void FreeGetObjectAttributes(KmappAttribute* list) const;
+    // Why the thread's last GetObjectAttributes or GetFolders(Ex) answered
+    // nothing: 0 when nothing is what the directory holds (and when the
+    // library cannot tell), else the directory status.
+    LONG GetLastStatus() const;
     KmappFolder* GetFolders(DIR_CONTEXT context, LPCSTR user, DWORD levels, DWORD mask) const;
     void FreeGetFolders(KmappFolder* list) const;
     KmappFolder* GetFoldersEx(DIR_CONTEXT context, LPCSTR user, DWORD levels, DWORD mask,

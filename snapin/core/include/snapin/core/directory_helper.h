@@ -11,6 +11,7 @@
 // the put operations name the object the request is for.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kmapp32.h"
@@ -24,6 +25,9 @@ constexpr DWORD kLauncherConfigSize = 100;
 constexpr DWORD kLauncherConfigMagic = 0xABCD1234;
 // WriteStreamAttribute: the stream did not take every byte.
 constexpr int kStreamWriteFailed = -1;
+// How many times in all ModifyWithAppFlags sends a request while other saves
+// keep changing "App:Flags" between its read and its send.
+constexpr int kAppFlagsTries = 5;
 
 // What SearchValue found: the typed name's name and level.
 struct SearchValueResult {
@@ -74,8 +78,26 @@ public:
     // what the caller gave. The magic is always set; the read never fails.
     void ReadLauncherConfig(DIR_CONTEXT context, LPCSTR object, BYTE* record) const;
 
-    // The object's "App:Flags"; 0 when it has none.
+    // The object's "App:Flags"; 0 when it has none or it cannot be read.
     DWORD ReadAppFlags(DIR_CONTEXT context, LPCSTR object) const;
+    // The same with the read's status; `present` tells whether the object
+    // holds a value (`flags` is 0 when not).
+    int ReadAppFlags(DIR_CONTEXT context, LPCSTR object, DWORD* flags, bool* present) const;
+
+    // Puts a change of the bits `mask` of "App:Flags" to `pageBits`, every
+    // other bit as the flags read now hold it. The change holds only while
+    // the flags stay as read: it removes the value read and adds the new one
+    // (only adds when there was none), and the attribute takes one value, so
+    // the request fails with DIR_ERR_SINGLE_VALUED when another save changed
+    // them in between, rather than undo that save.
+    int PutAppFlags(DIR_CONTEXT context, LPCSTR object, DirBuffer* request, DWORD pageBits, DWORD mask) const;
+    // Starts `request` as a modify request for `object`, lets `fill` put the
+    // changes (setting its flag when it put any) and sends them. A request
+    // whose PutAppFlags no longer held is filled and sent again, reading the
+    // flags anew, kAppFlagsTries times in all. The status of the first
+    // failing fill or of the last send.
+    int ModifyWithAppFlags(DIR_CONTEXT context, LPCSTR object, DirBuffer* request,
+                           const std::function<int(DirBuffer*, bool*)>& fill) const;
 
     // DirOpenStreamAttribute; a stream attribute without a value (-602) is
     // given its value first and opened again.

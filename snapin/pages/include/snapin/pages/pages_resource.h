@@ -187,6 +187,8 @@
 #define IDS_INVALID_PATH 59
 #define IDS_INVALID_CAPTION 60
 #define IDS_INVALID_FIELDS 62
+#define IDS_ID_NOT_READ 262
+#define IDS_ID_NO_READ_RIGHT 263
 #define HID_IDENTIFICATION 80010
 
 // Drives/Ports page of an application: three drive rows (Root, Option,

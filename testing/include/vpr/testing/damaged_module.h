@@ -1,0 +1,34 @@
+// Damaged copies of a built ELF module, each changed in a few bytes where the
+// host's dynamic loader reads without a check, so that tests show a damaged
+// module refused with an error instead of a crash.
+#pragma once
+
+#include <string>
+
+namespace vpr::testing {
+
+enum class ModuleDamage {
+    kNeededNamePastStrings,       // a needed library's name offset lies past the string table
+    kDynamicOutsideSegments,      // the dynamic table's address lies outside every loaded segment
+    kDynamicOfOneMiB,             // the same, with the dynamic table grown to 1 MiB
+    kDynamicWithoutEnd,           // the dynamic table holds no DT_NULL entry
+    kStringsOutsideSegments,      // the string table's address lies outside every loaded segment
+    kStringsPastSegment,          // the string table's size runs past its segment
+    kNoStringTable,               // the names have no string table
+    kRelocationsOutsideSegments,  // the relocation table lies outside every loaded segment
+    kVersionNamePastStrings,      // a version need names its library past the string table
+};
+inline constexpr ModuleDamage kModuleDamages[] = {
+    ModuleDamage::kNeededNamePastStrings,  ModuleDamage::kDynamicOutsideSegments,
+    ModuleDamage::kDynamicOfOneMiB,        ModuleDamage::kDynamicWithoutEnd,
+    ModuleDamage::kStringsOutsideSegments, ModuleDamage::kStringsPastSegment,
+    ModuleDamage::kNoStringTable,          ModuleDamage::kRelocationsOutsideSegments,
+    ModuleDamage::kVersionNamePastStrings,
+};
+
+// Writes to `to` (which may be `from`) the module at `from` with the damage;
+// false with what is wrong in `error` when the module has no part to damage
+// so or cannot be read or written.
+bool WriteDamagedModule(const std::string& from, const std::string& to, ModuleDamage damage, std::string* error);
+
+}  // namespace vpr::testing
