@@ -7,10 +7,16 @@
 //    laid out alike (how the time grows with the number of files);
 //  - KMAPPGetFoldersEx for a user in 3 groups under 3 container levels with
 //    50 associations, against the directory reads it needs made directly:
-//    folders time / reads time.
+//    folders time / reads time;
+//  - distributing an application whose "App:Macros" holds M macros (default
+//    80,000, in a scrambled order; what `vprlaunch verify` does), against
+//    the same with M/8: 8x the macros in at most 9x the time.
 // Run by hand from a release tree (scripts/bench.sh).
+//   launcher_bench --macros M      the macros line alone, for M macros
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,14 +94,19 @@ double HostCopySeconds(const std::string& source, const std::string& target, int
     return Seconds(start);
 }
 
-void Distribution() {
-    vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
-    vpr::testing::TempTree tree;
+// Acme with its administrator and jdoe, its schema extended for applications.
+void MakeTree(vpr::testing::TempTree& tree) {
     tree.Org("acme").User("admin.acme").User("jdoe.acme");
     tree.LogIn("admin.acme");
     DIR_CONTEXT admin = KMAPPAllocContextHandle();
     KMAPPExtendSchema(admin, KMAPP_SCHEMA_APPLICATIONS);
     KMAPPFreeContextHandle(admin);
+}
+
+void Distribution() {
+    vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
+    vpr::testing::TempTree tree;
+    MakeTree(tree);
 
     // 1,000 files of 1 to 64 KiB against CopyFileA; then 1,000 and 10,000
     // files of 1 to 8 KiB in one folder and in ten against a host copy.
@@ -222,6 +233,54 @@ size_t DirectReads(DIR_CONTEXT context, const std::string& user, int levels) {
     return values;
 }
 
+// Distributes an application whose macros stream holds `macros` macros and
+// whose one file is copied to a folder a macro names.
+void Macros(int macros) {
+    vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
+    vpr::testing::TempTree tree;
+    MakeTree(tree);
+    fs::create_directories(machine.HostPath("C:\\SOURCE"));
+    std::ofstream(machine.HostPath("C:\\SOURCE\\F.DAT"), std::ios::binary) << "data";
+    int few = std::max(1, macros / 8);
+    std::vector<std::string> associations;
+    for (int count : {macros, few}) {
+        std::string name = "Macros" + std::to_string(count);
+        MakeApplication(tree, machine, name, "T" + name, 0, 1);
+        tree.Stream(name + ".acme", "App:Copy Files", Template(machine.root() + "/t.qmt", [&](HFILE f) {
+            kmapptWriteFileEntry(f, 1, 0x1, "C:\\SOURCE\\F.DAT", "%TARGET%\\F.DAT");
+        }));
+        tree.Stream(name + ".acme", "App:Macros", Template(machine.root() + "/t.qmt", [&](HFILE f) {
+            char macro[32];
+            for (int i = 0; i < count; ++i) {
+                std::snprintf(macro, sizeof macro, "M%08X_%d", static_cast<unsigned>(i) * 2654435761u, i);
+                kmapptWriteMacroEntry(f, 1, macro, ("C:\\VALUE" + std::to_string(i)).c_str());
+            }
+            kmapptWriteMacroEntry(f, 1, "TARGET", ("C:\\T" + name).c_str());
+        }));
+        associations.push_back(name + ".acme;1;0");
+    }
+    tree.Set("jdoe.acme", "App:Associations", associations);
+    tree.LogIn("jdoe.acme");
+    DIR_CONTEXT context = KMAPPAllocContextHandle();
+    auto distribute = [&](int count) {
+        std::string name = "Macros" + std::to_string(count);
+        fs::remove_all(machine.HostPath("C:\\T" + name));
+        char buffer[1255] = {};
+        DWORD detail = 0;
+        auto start = Clock::now();
+        DWORD result = KMAPPProcessApplication(context, (name + ".acme").c_str(), &detail, buffer, 1254, nullptr);
+        double seconds = Seconds(start);
+        if (result != 0 || !fs::exists(machine.HostPath("C:\\T" + name + "\\F.DAT")))
+            throw std::runtime_error("distribution failed: " + std::to_string(result) + " " + buffer);
+        return seconds;
+    };
+    vpr::testing::BenchRounds growth;
+    for (int round = 0; round < kRounds; ++round) growth.Add(distribute(macros), distribute(few));
+    KMAPPFreeContextHandle(context);
+    growth.Print("launcher verify " + std::to_string(macros) + " vs " + std::to_string(few) + " macros", macros, few,
+                 ">= 0.889 (time <= 9x)");
+}
+
 void Folders() {
     vpr::testing::TempMachine machine(vpr::machine::Platform::NT4, "jdoe");
     vpr::testing::TempTree tree;
@@ -273,14 +332,26 @@ void Folders() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int macros = 80000;
+    bool macrosOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--macros") == 0 && i + 1 < argc) {
+            macros = std::max(8, std::atoi(argv[++i]));
+            macrosOnly = true;
+        } else {
+            std::fprintf(stderr, "usage: launcher_bench [--macros M]   (--macros: the macros line alone, M against M/8)\n");
+            return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+        }
+    }
     vpr::testing::PrintBenchHeader("launcher_bench: distribution against CopyFileA, folders against direct reads");
     try {
-        Distribution();
+        if (!macrosOnly) Distribution();
+        Macros(macros);
     } catch (const std::exception& e) {
         std::printf("launcher_bench: %s\n", e.what());
         return 1;
     }
-    Folders();
+    if (!macrosOnly) Folders();
     return 0;
 }

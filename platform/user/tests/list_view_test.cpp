@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -70,24 +72,92 @@ void AddColumn(HWND list, int index, const char* text, int width) {
 // Report rows are 16 high under a 20 pixel header.
 LPARAM RowPoint(int row) { return MAKELPARAM(10, 20 + row * 16 + 4); }
 
+// Sorted inserts as a table: the place each insert answers and the order
+// the list ends in. A sorted list puts each item after every item it does
+// not sort before (case ignored), so equal texts keep the order they came
+// in; a list whose labels were changed out of order places a new item where
+// a binary search of the labels ends.
 TEST(ListViewTest, SortedInsertIgnoresCaseAndKeepsEqualTextsInOrder) {
     struct Case {
+        const char* name;
         DWORD style;
+        std::vector<const char*> inserted;
         std::vector<int> positions;
         std::vector<std::string> order;
+        std::function<void(HWND)> before = nullptr;  // what is done to the list before the inserts
+    };
+    const std::vector<const char*> mixed = {"beta", "Alpha", "alpha", "Gamma", "BETA"};
+    auto label = [](int index, const char* text) {
+        return [=](HWND list) {
+            LVITEMA item{};
+            item.iSubItem = 0;
+            item.pszText = const_cast<char*>(text);
+            SendMessageA(list, LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item));
+        };
     };
     const Case cases[] = {
-        {LVS_SORTASCENDING, {0, 0, 1, 3, 3}, {"Alpha", "alpha", "beta", "BETA", "Gamma"}},
-        {LVS_SORTDESCENDING, {0, 1, 2, 0, 2}, {"Gamma", "beta", "BETA", "Alpha", "alpha"}},
-        {0, {0, 1, 2, 3, 4}, {"beta", "Alpha", "alpha", "Gamma", "BETA"}},
+        {"ascending", LVS_SORTASCENDING, mixed, {0, 0, 1, 3, 3}, {"Alpha", "alpha", "beta", "BETA", "Gamma"}},
+        {"descending", LVS_SORTDESCENDING, mixed, {0, 1, 2, 0, 2}, {"Gamma", "beta", "BETA", "Alpha", "alpha"}},
+        {"unsorted: where asked", 0, mixed, {0, 1, 2, 3, 4}, {"beta", "Alpha", "alpha", "Gamma", "BETA"}},
+        {"a prefix sorts first, empty first of all", LVS_SORTASCENDING, {"ab", "a", "", "AB", "b"}, {0, 0, 0, 3, 4},
+         {"", "a", "ab", "AB", "b"}},
+        {"ascending in order and in reverse", LVS_SORTASCENDING, {"c", "d", "e", "b", "a"}, {0, 1, 2, 0, 0},
+         {"a", "b", "c", "d", "e"}},
+        {"a label changed out of order", LVS_SORTASCENDING, {"C"}, {4}, {"Z", "A", "B", "C", "C", "D"},
+         [&](HWND list) {
+             for (const char* text : {"A", "B", "C", "D", "E"}) Insert(list, text);
+             label(0, "Z")(list);
+             label(1, "A")(list);
+             label(2, "B")(list);
+             label(3, "C")(list);
+             label(4, "D")(list);
+         }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         NotifyParent parent;
         HWND list = parent.Child(WC_LISTVIEWA, LVS_REPORT | c.style);
+        if (c.before) c.before(list);
         std::vector<int> positions;
-        for (const char* text : {"beta", "Alpha", "alpha", "Gamma", "BETA"}) positions.push_back(Insert(list, text));
-        EXPECT_EQ(positions, c.positions) << c.style;
-        EXPECT_EQ(Texts(list), c.order) << c.style;
+        for (const char* text : c.inserted) positions.push_back(Insert(list, text));
+        EXPECT_EQ(positions, c.positions);
+        EXPECT_EQ(Texts(list), c.order);
+    }
+}
+
+// Thousands of texts in a scrambled order, many equal but for case: the
+// list ends as a stable sort of them, each insert answering the place its
+// item holds then; deletes in between keep it so.
+TEST(ListViewTest, ManySortedInsertsEndInTheOrderOfAStableSort) {
+    for (DWORD style : {LVS_SORTASCENDING, LVS_SORTDESCENDING}) {
+        SCOPED_TRACE(style);
+        NotifyParent parent;
+        HWND list = parent.Child(WC_LISTVIEWA, LVS_REPORT | style);
+        auto lower = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        std::vector<std::string> model;  // the list as it should be
+        auto sortsBefore = [&](const std::string& a, const std::string& b) {
+            return style == LVS_SORTASCENDING ? lower(a) < lower(b) : lower(b) < lower(a);
+        };
+        uint32_t seed = 7;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000003u; };
+        for (int i = 0; i < 3000; ++i) {
+            unsigned n = next();
+            // Equal keys in both cases.
+            std::string text = "k" + std::to_string(n % 700) + (n % 2 ? "A" : "a");
+            int expected = static_cast<int>(
+                std::upper_bound(model.begin(), model.end(), text, sortsBefore) - model.begin());
+            ASSERT_EQ(Insert(list, text.c_str()), expected) << i;
+            model.insert(model.begin() + expected, text);
+            if (i % 7 == 6) {
+                int gone = static_cast<int>(next() % model.size());
+                SendMessageA(list, LVM_DELETEITEM, gone, 0);
+                model.erase(model.begin() + gone);
+            }
+        }
+        EXPECT_EQ(Texts(list), model);
     }
 }
 

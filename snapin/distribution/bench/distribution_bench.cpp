@@ -3,13 +3,17 @@
 //  - Application Files: N copy entries with distinct targets in N/100
 //    directories;
 //  - Registry Settings: N text values in N/100 keys;
-//  - INI Settings: N identifiers in 100 files of 10 sections each.
+//  - INI Settings: N identifiers in 100 files of 10 sections each;
+//  - Macros: M macros (default 80,000) in a scrambled order, and how the
+//    page's time grows from M/8 to M macros (the line's baseline is the
+//    page reading M/8).
 // The page's time runs from the start of its initialisation until the rows
 // of the worker's list are built and the page is ready (OnReadFinished); the
 // baseline opens the same template from a file and runs kmapptGetEntries and
 // kmapptFreeEntries. The ratio is baseline time / page time.
 // Run by hand from a release tree (scripts/bench.sh).
 //   distribution_bench [--entries N]      N entries (default 100000)
+//   distribution_bench --macros M         the Macros lines alone, for M macros
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "snapin/core/schema_names.h"
 #include "snapin/distribution/app_files_page.h"
 #include "snapin/distribution/ini_files_page.h"
+#include "snapin/distribution/macros_page.h"
 #include "snapin/distribution/registry_settings_page.h"
 #include "support/page_host.h"
 #include "vpr/testing/bench.h"
@@ -29,6 +34,8 @@
 namespace {
 
 constexpr int kRounds = 3;
+// The Macros lines are short runs on a shared machine: the best of more rounds.
+constexpr int kMacroRounds = 5;
 constexpr int kEntriesPerGroup = 100;
 constexpr int kIniFiles = 100;
 constexpr int kSectionsPerIniFile = 10;
@@ -58,9 +65,11 @@ protected:
 using TimedAppFiles = CTimedPage<CAppFilesPage>;
 using TimedRegistry = CTimedPage<CRegistrySettingsPage>;
 using TimedIniFiles = CTimedPage<CIniFilesPage>;
+using TimedMacros = CTimedPage<CMacrosPage>;
 CDialog* MakeAppFiles() { return new TimedAppFiles; }
 CDialog* MakeRegistry() { return new TimedRegistry; }
 CDialog* MakeIniFiles() { return new TimedIniFiles; }
+CDialog* MakeMacros() { return new TimedMacros; }
 
 void WriteAppFiles(HFILE file, int entries) {
     char source[96], target[96];
@@ -98,6 +107,18 @@ void WriteIniFiles(HFILE file, int entries) {
         std::snprintf(value, sizeof value, "value %d", i);
         if (kmapptWriteIdentEntry(file, 1, 0x1, iniFile, section, identifier, value) != 0)
             throw std::runtime_error("cannot write an entry");
+    }
+}
+
+// Macro names in a scrambled order (each once), so that the sorted list
+// takes them anywhere rather than at its end.
+void WriteMacros(HFILE file, int entries) {
+    char name[32], value[48];
+    for (int i = 0; i < entries; ++i) {
+        unsigned scrambled = static_cast<unsigned>(i) * 2654435761u;
+        std::snprintf(name, sizeof name, "M%08X_%d", scrambled, i);
+        std::snprintf(value, sizeof value, "C:\\APPS\\VALUE%d", i);
+        if (kmapptWriteMacroEntry(file, 1, name, value) != 0) throw std::runtime_error("cannot write an entry");
     }
 }
 
@@ -141,36 +162,79 @@ public:
     ~BenchHost() { StopHost(); }
 };
 
+// The file of a template's bytes, removed with the object.
+class TemplateFile {
+public:
+    explicit TemplateFile(const std::string& bytes)
+        : path_((std::filesystem::temp_directory_path() /
+                 ("distribution_bench_" + std::to_string(::getpid()) + ".qmt")).string()) {
+        if (FILE* out = std::fopen(path_.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+    }
+    ~TemplateFile() { std::filesystem::remove(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 template <class Page>
 void Measure(const std::string& workload, PageSlot slot, const char* attribute, int entries,
              void (*write)(HFILE, int)) {
     std::string bytes = TemplateBytes([&](HFILE file) { write(file, entries); });
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("distribution_bench_" + std::to_string(::getpid()) + ".qmt")).string();
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-    }
+    TemplateFile file(bytes);
     vpr::testing::BenchRounds rounds;
-    {
-        BenchHost host(slot, attribute, bytes);
-        for (int round = 0; round < kRounds; ++round) {
-            double page = PageSeconds<Page>(host);
-            rounds.Add(page, BaselineSeconds(path, entries));
-        }
+    BenchHost host(slot, attribute, bytes);
+    for (int round = 0; round < kRounds; ++round) {
+        double page = PageSeconds<Page>(host);
+        rounds.Add(page, BaselineSeconds(file.path(), entries));
     }
-    std::filesystem::remove(path);
     rounds.Print(workload, entries, entries, ">= 0.5");
 }
 
-int Run(int entries) {
+// The Macros page reading M macros against the template parse (no goal: the
+// page builds a sorted list line by line, the parse only a list of entries),
+// and against itself reading M/8: 8x the macros in at most 9x the time.
+void MeasureMacros(int macros) {
+    const PageSlot slot{65, 322, 1, MakeMacros};
+    int few = std::max(1, macros / 8);
+    std::string bytes = TemplateBytes([&](HFILE file) { WriteMacros(file, macros); });
+    std::string fewBytes = TemplateBytes([&](HFILE file) { WriteMacros(file, few); });
+    TemplateFile file(bytes);
+    vpr::testing::BenchRounds parse, growth;
+    for (int round = 0; round < kMacroRounds; ++round) {
+        double many = 0, fewSeconds = 0;
+        {
+            BenchHost host(slot, snapin::kAttrMacros, bytes);
+            many = PageSeconds<TimedMacros>(host);
+        }
+        {
+            BenchHost host(slot, snapin::kAttrMacros, fewBytes);
+            fewSeconds = PageSeconds<TimedMacros>(host);
+        }
+        parse.Add(many, BaselineSeconds(file.path(), macros));
+        growth.Add(many, fewSeconds);
+    }
+    parse.Print("Macros page read, " + std::to_string(macros) + " macros", macros, macros, "");
+    growth.Print("Macros page " + std::to_string(macros) + " vs " + std::to_string(few) + " macros", macros, few,
+                 ">= 0.889 (time <= 9x)");
+}
+
+int Run(int entries, int macros, bool macrosOnly) {
     vpr::testing::PrintBenchHeader("distribution_bench");
+    if (macrosOnly) {
+        MeasureMacros(macros);
+        return 0;
+    }
     Measure<TimedAppFiles>("App Files page read, " + std::to_string(entries) + " files", {58, 321, 1, MakeAppFiles},
                            snapin::kAttrCopyFiles, entries, WriteAppFiles);
     Measure<TimedRegistry>("Registry page read, " + std::to_string(entries) + " values", {56, 319, 1, MakeRegistry},
                            snapin::kAttrRegistrySettings, entries, WriteRegistry);
     Measure<TimedIniFiles>("INI page read, " + std::to_string(entries) + " identifiers", {57, 320, 1, MakeIniFiles},
                            snapin::kAttrIniSettings, entries, WriteIniFiles);
+    MeasureMacros(macros);
     return 0;
 }
 
@@ -178,17 +242,24 @@ int Run(int entries) {
 
 int main(int argc, char** argv) {
     int entries = 100000;
+    int macros = 80000;
+    bool macrosOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--entries") == 0 && i + 1 < argc) {
             entries = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--macros") == 0 && i + 1 < argc) {
+            macros = std::max(8, std::atoi(argv[++i]));
+            macrosOnly = true;
         } else {
-            std::fprintf(stderr, "usage: distribution_bench [--entries N]   (N entries, default 100000)\n");
+            std::fprintf(stderr,
+                         "usage: distribution_bench [--entries N] [--macros M]   (N entries, default 100000;\n"
+                         "       --macros: the Macros page alone, M macros against M/8)\n");
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
     if (entries < kEntriesPerGroup) entries = kEntriesPerGroup;
     try {
-        return Run(entries);
+        return Run(entries, macros, macrosOnly);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "distribution_bench: %s\n", e.what());
     }

@@ -1,5 +1,7 @@
 #include "snapin/distribution/macros_page.h"
 
+#include <algorithm>
+
 #include "snapin/core/app_library.h"
 #include "snapin/core/common_resource.h"
 #include "snapin/core/schema_names.h"
@@ -15,7 +17,7 @@ constexpr int kMacroSubtype = 1;
 
 const CDistributionPage::Description kMacros = {
     IDS_MACROS, IDD_MACROS, HID_MACROS, snapin::kAttrMacros, IDC_MACRO_LIST,
-    0, IDS_IMPORTING_MACROS, false, IDS_QMT_FILTER,
+    IDS_LOADING_MACROS, IDS_IMPORTING_MACROS, false, IDS_QMT_FILTER,
 };
 
 }  // namespace
@@ -50,16 +52,37 @@ void CMacrosPage::IndexShownLines() {
     for (int line = 0; line < m_list.GetItemCount(); ++line) ReadKeys().Add(NameKey(m_list.GetItemText(line, 0)), true);
 }
 
+int CMacrosPage::InsertLine(const CString& name, const CString& value) {
+    int line = m_list.InsertItem(0, name);
+    if (line >= 0) m_list.SetItemText(line, 1, value);
+    return line;
+}
+
 BOOL CMacrosPage::AddMacroLine(const CString& name, const CString& value) {
     if (IsIndexingRead()) {
+        // The lines of a read go into the list when it ends (EndEntries).
         if (!ReadKeys().Add(NameKey(name), false)) return FALSE;
-    } else if (theSnapinUtilities.ListCtrlContains(&m_list, name, 0, nullptr, -1)) {
-        return FALSE;
+        m_readLines.emplace_back(name, value);
+        return TRUE;
     }
-    int line = m_list.InsertItem(0, name);
-    if (line < 0) return FALSE;
-    m_list.SetItemText(line, 1, value);
-    return TRUE;
+    if (theSnapinUtilities.ListCtrlContains(&m_list, name, 0, nullptr, -1)) return FALSE;
+    return InsertLine(name, value) >= 0;
+}
+
+void CMacrosPage::BeginEntries() { m_readLines.clear(); }
+
+void CMacrosPage::EndEntries() {
+    // Sorted once, the lines go into the sorted list in its own order, so
+    // that each insert's search runs through lines the last ones looked at
+    // rather than anywhere in a large list. No two names of a read, nor a
+    // read's name and a listed one, are equal, so the list ends as inserting
+    // the lines in stream order would leave it.
+    std::vector<std::pair<CString, CString>> lines = std::move(m_readLines);
+    m_readLines.clear();
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return KMLstricmp(a.first, b.first) < 0; });
+    if (!m_list.m_hWnd || !::IsWindow(m_list.m_hWnd)) return;
+    for (const auto& [name, value] : lines) InsertLine(name, value);
 }
 
 bool CMacrosPage::AddEntry(const TemplateEntry& entry) {
@@ -125,8 +148,7 @@ int CMacrosPage::RunEditor(CString& name, CString& value, bool adding) {
 void CMacrosPage::OnAdd() {
     CString name, value;
     if (RunEditor(name, value, true) != IDOK) return;
-    int line = m_list.InsertItem(0, name);
-    if (line >= 0) m_list.SetItemText(line, 1, value);
+    InsertLine(name, value);
     SetModified();
 }
 
@@ -142,11 +164,8 @@ void CMacrosPage::OnModify() {
     if (RunEditor(name, value, false) != IDOK) return;
     // Inserted again, so that the line takes its place among the names.
     m_list.DeleteItem(line);
-    line = m_list.InsertItem(0, name);
-    if (line >= 0) {
-        m_list.SetItemText(line, 1, value);
-        m_list.SetItemState(line, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
+    line = InsertLine(name, value);
+    if (line >= 0) m_list.SetItemState(line, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     SetModified();
 }
 

@@ -1,7 +1,8 @@
 // The reader of the INI Settings, Macros, Icons and Shortcuts and Text Files
-// pages with the held launcher library: which reads and imports go to the
-// worker behind the wait dialog, the sheet held open meanwhile, the rows
-// built once the worker is released, and a page cancelled while it reads.
+// pages with the held launcher library: which reads of the INI and Macros
+// streams and which imports go to the worker behind the wait dialog, the
+// sheet held open meanwhile, the rows built once the worker is released, and
+// a page cancelled while it reads.
 #include <thread>
 
 #include "hold_library/hold_library.h"
@@ -93,29 +94,69 @@ protected:
     HoldWaitUntilFreedFn waitFreed_ = nullptr;
 };
 
-TEST_F(PagesReaderTest, TheIniPageReads1024BytesAtOnceAnd1025BehindTheWaitDialog) {
-    StartPage({57, 320, 1, Make<CIniFilesPage>});
-    ASSERT_EQ(SizedIniStream(1024).size(), 1024u);
-    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedIniStream(1024));
+// A Macros stream of exactly `size` bytes: one macro whose value fills it up.
+std::string SizedMacroStream(size_t size) {
+    auto macro = [](size_t length) {
+        return TemplateBytes([&](HFILE f) { kmapptWriteMacroEntry(f, 1, "HOME", std::string(length, 'H').c_str()); });
+    };
+    return macro(size - macro(0).size());
+}
+
+int ListRows(HWND page, int id) { return static_cast<int>(SendDlgItemMessageA(page, id, LVM_GETITEMCOUNT, 0, 0)); }
+
+// One page's stream of 1024 and of 1025 bytes: the wait text of the larger,
+// the rows shown, a control enabled again once read.
+struct StreamCase {
+    PageSlot slot;
+    const char* attribute;
+    std::string (*stream)(size_t size);
+    const char* waitText;
+    std::function<int(HWND page)> rows;
+    int enabledAfter;
+};
+
+const StreamCase kStreams[] = {
+    {{57, 320, 1, Make<CIniFilesPage>}, snapin::kAttrIniSettings, SizedIniStream, "Loading INI Settings...",
+     [](HWND page) { return static_cast<int>(SendDlgItemMessageA(page, IDC_INI_FILE_LIST, LB_GETCOUNT, 0, 0)); },
+     IDC_INI_NEW_FILE},
+    {{65, 322, 1, Make<CMacrosPage>}, snapin::kAttrMacros, SizedMacroStream, "Loading Macro Settings...",
+     [](HWND page) { return ListRows(page, IDC_MACRO_LIST); }, IDC_MACRO_ADD},
+};
+
+class PageStreamTest : public PagesReaderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PageStreamTest, AStreamOf1024BytesIsReadAtOnceAnd1025BehindTheWaitDialog) {
+    const StreamCase& c = kStreams[GetParam()];
+    StartPage(c.slot);
+    ASSERT_EQ(c.stream(1024).size(), 1024u);
+    ASSERT_EQ(c.stream(1025).size(), 1025u);
+    tree_.Stream(kObject, c.attribute, c.stream(1024));
     Details(0, [&](HWND, HWND page) {
         EXPECT_EQ(WaitDialog(), nullptr);
-        EXPECT_EQ(SendDlgItemMessageA(page, IDC_INI_FILE_LIST, LB_GETCOUNT, 0, 0), 1);
+        EXPECT_EQ(c.rows(page), 1);
     });
-    tree_.Stream(kObject, snapin::kAttrIniSettings, SizedIniStream(1025));
+    tree_.Stream(kObject, c.attribute, c.stream(1025));
     arm_();
     Details(0, [&](HWND sheet, HWND page) {
         waitHeld_();
-        EXPECT_EQ(WaitText(), "Loading INI Settings...");
+        EXPECT_EQ(WaitText(), c.waitText);
         EXPECT_EQ(g_page->CanClose(), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, c.enabledAfter)));
         ui::Click(sheet, IDOK);  // the sheet stays while the page reads
         EXPECT_TRUE(ui::IsOpen(sheet));
         release_();
         PumpUntil([] { return !g_page->IsReaderRunning(); });
         EXPECT_EQ(WaitDialog(), nullptr);
-        EXPECT_EQ(SendDlgItemMessageA(page, IDC_INI_FILE_LIST, LB_GETCOUNT, 0, 0), 1);
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_INI_NEW_FILE)));
+        EXPECT_EQ(c.rows(page), 1);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, c.enabledAfter)));
+        EXPECT_FALSE(g_page->IsModified());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageStreamTest, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "IniSettings" : "Macros");
+                         });
 
 // One page's import of 1025 bytes: the wait text, CanClose, and the entry
 // shown once the worker is released.
@@ -126,8 +167,6 @@ struct ImportCase {
     std::function<void(HFILE)> entry;
     std::function<int(HWND page)> rows;
 };
-
-int ListRows(HWND page, int id) { return static_cast<int>(SendDlgItemMessageA(page, id, LVM_GETITEMCOUNT, 0, 0)); }
 
 const ImportCase kImports[] = {
     {{57, 320, 1, Make<CIniFilesPage>}, IDC_INI_IMPORT, "Importing INI Settings...", IniEntry,

@@ -64,6 +64,17 @@ TEST_F(MacrosPageTest, MacrosReadEditedAndSavedAsATable) {
              t.Add(page, "Alpha", "x");
          },
          {Macro("Alpha", "x"), Macro("Path", "C:\\A"), Macro("Zone", "1")}},
+        {"a stream in any order: listed and written by name, the first of a name in any case kept",
+         [](HFILE f) {
+             for (const char* name : {"Zeta", "alpha", "Beta", "ALPHA", "gamma", "beta"})
+                 kmapptWriteMacroEntry(f, 1, name, name);
+         },
+         [](MacrosPageTest& t, HWND page) {
+             EXPECT_EQ(Lines(page), 4);
+             t.Add(page, "Delta", "d");
+         },
+         {Macro("alpha", "alpha"), Macro("Beta", "Beta"), Macro("Delta", "d"), Macro("gamma", "gamma"),
+          Macro("Zeta", "Zeta")}},
         {"Modify may rename to a taken name: both written",
          [](HFILE f) {
              kmapptWriteMacroEntry(f, 1, "A", "1");

@@ -59,6 +59,7 @@ bool Distributor::LoadMacros() {
     std::vector<TemplateEntry*> entries;
     EntryListOwner owner;
     if (!ReadEntries("App:Macros", &entries, &owner.list)) return false;
+    macros_.Reserve(entries.size());
     for (const TemplateEntry* entry : entries)
         if (entry->kind == TEMPLATE_KIND_MACRO) macros_.Add(RawText(*entry, 0), RawText(*entry, 1));
     return true;

@@ -2,10 +2,11 @@
 
 #include "../well_known_folders.h"
 #include "vpr/locale/locale.h"
+#include "vpr/machine/code_page.h"
 
 namespace vpr::launcher {
 
-MacroTable::MacroTable() {
+MacroTable::MacroTable() : codePage_(vpr::locale::CurrentCodePage()) {
     const std::pair<const char*, WellKnownFolder> folders[] = {
         {"*WINDIR", WellKnownFolder::Windows},
         {"*WINSYSDIR", WellKnownFolder::System},
@@ -18,23 +19,64 @@ MacroTable::MacroTable() {
     for (const auto& [name, folder] : folders) Add(name, WellKnownFolderPath(folder));
 }
 
-void MacroTable::Add(const std::string& name, const std::string& value) {
-    std::string bare = name;
-    if (bare.size() >= 2 && bare.front() == '%' && bare.back() == '%') bare = bare.substr(1, bare.size() - 2);
-    if (bare.empty()) return;
-    for (auto& [known, text] : macros_) {
-        if (KMLstricmp(known.c_str(), bare.c_str()) == 0) {
-            text = value;
-            return;
-        }
-    }
-    macros_.emplace_back(bare, value);
+uint32_t MacroTable::HashOf(std::string_view name) const {
+    // The high bits of a multiplication mix every bit of the hash into the
+    // low ones the index uses.
+    return static_cast<uint32_t>((vpr::machine::HashNoCase(name, codePage_) * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-const std::string* MacroTable::Find(const std::string& name) const {
-    for (const auto& [known, text] : macros_)
-        if (KMLstricmp(known.c_str(), name.c_str()) == 0) return &text;
-    return nullptr;
+size_t MacroTable::SlotOf(std::string_view name, uint32_t hash) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.macro == 0) return at;
+        if (slot.hash == hash && vpr::machine::SameNoCase(macros_[slot.macro - 1].name, name, codePage_)) return at;
+    }
+}
+
+void MacroTable::Rehash(size_t slots) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(slots, Slot{});
+    for (const Slot& slot : old) {
+        if (slot.macro == 0) continue;
+        size_t at = slot.hash & (slots - 1);
+        while (slots_[at].macro != 0) at = (at + 1) & (slots - 1);
+        slots_[at] = slot;
+    }
+}
+
+void MacroTable::Reserve(size_t count) {
+    macros_.reserve(macros_.size() + count);
+    Grow(macros_.size() + count);
+}
+
+void MacroTable::Grow(size_t macros) {
+    size_t slots = slots_.empty() ? 16 : slots_.size();
+    while (macros * 2 > slots) slots *= 2;
+    if (slots != slots_.size()) Rehash(slots);
+}
+
+void MacroTable::Add(const std::string& name, const std::string& value) {
+    std::string_view bare = name;
+    if (bare.size() >= 2 && bare.front() == '%' && bare.back() == '%') bare = bare.substr(1, bare.size() - 2);
+    if (bare.empty()) return;
+    bare = bare.substr(0, bare.find('\0'));
+    Grow(macros_.size() + 1);
+    uint32_t hash = HashOf(bare);
+    Slot& slot = slots_[SlotOf(bare, hash)];
+    if (slot.macro != 0) {
+        macros_[slot.macro - 1].value = value;
+        return;
+    }
+    macros_.push_back(Macro{std::string(bare), value});
+    slot = Slot{hash, static_cast<uint32_t>(macros_.size())};
+}
+
+const std::string* MacroTable::Find(std::string_view name) const {
+    name = name.substr(0, name.find('\0'));
+    if (slots_.empty()) return nullptr;
+    const Slot& slot = slots_[SlotOf(name, HashOf(name))];
+    return slot.macro == 0 ? nullptr : &macros_[slot.macro - 1].value;
 }
 
 std::string MacroTable::Expand(const std::string& text) const {
@@ -50,7 +92,7 @@ std::string MacroTable::Expand(const std::string& text) const {
                 next += current.substr(at);
                 break;
             }
-            const std::string* value = Find(current.substr(open + 1, close - open - 1));
+            const std::string* value = Find(std::string_view(current).substr(open + 1, close - open - 1));
             if (value) {
                 next += current.substr(at, open - at) + *value;
                 replaced = true;

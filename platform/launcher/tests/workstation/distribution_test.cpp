@@ -287,6 +287,33 @@ TEST_F(DistributionTest, MacrosOfTheApplicationExpandIntoEveryText) {
     EXPECT_EQ(Ini("Paths", "Home"), "C:\\WINDOWS\\TOOL %UNKNOWN% 100%");
 }
 
+// Macro names as a table: a later macro of the same name in any case
+// replaces the earlier one (the workstation's folders included), percent
+// signs around a name are dropped, and an unknown name stays as written.
+TEST_F(DistributionTest, AMacroNameMatchesInAnyCaseAndTheLaterValueWins) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> macros;
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {{{"Dir", "A"}, {"DIR", "B"}, {"Other", "C"}}, "%dir% %OTHER%", "B C"},
+        {{{"%Wrapped%", "W"}}, "%wrapped%", "W"},
+        {{{"*WINDIR", "X"}}, "%*windir%\\SUB", "X\\SUB"},
+        {{{"Known", "K"}}, "%NOPE% %known%", "%NOPE% K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetTemplate("Tool.acme", "App:Macros", [&](HFILE f) {
+            for (const auto& [name, value] : c.macros) kmapptWriteMacroEntry(f, 1, name.c_str(), value.c_str());
+        });
+        SetTemplate("Tool.acme", "App:INI Settings", [&](HFILE f) {
+            kmapptWriteIdentEntry(f, 1, 0x1, "C:\\APP.INI", "Paths", "Home", c.text);
+        });
+        ASSERT_EQ(Run(), 0u);
+        EXPECT_EQ(Ini("Paths", "Home"), c.expanded);
+    }
+}
+
 // A recorded change of a value is a create of the new value and a delete of
 // the old one: the delete takes the identifier only while it holds the old value.
 TEST_F(DistributionTest, AnIdentifierDeleteWithAValueRemovesOnlyThatValue) {

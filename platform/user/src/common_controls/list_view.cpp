@@ -4,12 +4,12 @@
 // control only their number and states.
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <utility>
 #include <vector>
 #include <set>
 #include <unordered_map>
 
+#include "chunked_sequence.h"
 #include "common_control.h"
 #include "control.h"
 
@@ -46,9 +46,9 @@ struct LvColumn {
 };
 
 struct ListViewState : ControlState {
-    // A deque: inserting at the top, as many pages do line by line, moves
-    // no other item.
-    std::deque<LvItem> items;
+    // Inserting anywhere, as sorted lists and pages filling from the top
+    // do, moves no other item.
+    ChunkedSequence<LvItem> items;
     // Owner data: the parent keeps the rows, the control their number and
     // state bits. Rows from rowStates.size() on have none yet, so that the
     // count grows without touching memory.
@@ -321,16 +321,31 @@ int ItemImage(HWND hwnd, ListViewState& state, int index);
 void StoreText(LvItem& item, int subItem, LPCSTR text);
 void StoreImage(LvItem& item, int image);
 
-// Where an item of this text goes among the first `count` items.
+// Where an item of this text goes among the first `count` items: after
+// every item it does not sort before, so equal texts keep the order they
+// came in. The items are taken to be in order: a text the last item does not
+// sort after goes last at once (a list filled in its order), any other is
+// placed by a binary search. In a list whose labels were changed out of
+// order the place is wherever that search ends.
 int SortedPosition(HWND hwnd, ListViewState& state, int count, const std::string& text) {
     bool descending = StyleOf(hwnd) & LVS_SORTDESCENDING;
-    int position = 0;
-    while (position < count) {
-        int order = CompareNoCase(ItemText(hwnd, state, position, 0), text);
-        if (descending ? order < 0 : order > 0) break;
-        ++position;
+    // Whether the item at `index` goes after the text.
+    auto after = [&](int index) {
+        const LvItem& item = state.items[index];
+        int order = item.textCallbacks.count(0) ? CompareNoCase(ItemText(hwnd, state, index, 0), text)
+                                                : CompareNoCase(item.text, text);
+        return descending ? order < 0 : order > 0;
+    };
+    if (count == 0 || !after(count - 1)) return count;
+    int low = 0, high = count - 1;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (after(middle))
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return position;
+    return low;
 }
 
 // Stores a new item at `index`, or in its sorted place in a sorted list;
@@ -347,9 +362,9 @@ int StoreItem(HWND hwnd, ListViewState& state, const LVITEMA& item, int index) {
         int last = Count(state) - 1;
         index = SortedPosition(hwnd, state, last, ItemText(hwnd, state, last, 0));
         added = std::move(state.items[last]);
-        state.items.pop_back();
+        state.items.erase(last);
     }
-    state.items.insert(state.items.begin() + index, std::move(added));
+    state.items.insert(index, std::move(added));
     return index;
 }
 
@@ -404,7 +419,7 @@ BOOL DeleteItem(HWND hwnd, ListViewState& state, int index) {
         if (index < static_cast<int>(state.rowStates.size())) state.rowStates.erase(state.rowStates.begin() + index);
     } else {
         ReleasePosition(hwnd, state, state.items[index].position);
-        state.items.erase(state.items.begin() + index);
+        state.items.erase(index);
     }
     FixAfterRemoval(hwnd, state, index);
     Repaint(hwnd, state);

@@ -20,6 +20,10 @@
 //   parent, else nothing.
 // - Sorted list views (LVS_SORTASCENDING/LVS_SORTDESCENDING) compare the item
 //   text without regard to case; equal texts keep their insertion order.
+//   A new item goes last when the last label does not sort after it, else
+//   where a binary search of the labels puts it; so in a list whose labels
+//   were changed out of order (LVM_SETITEMTEXT of a label, LVM_SORTITEMS by
+//   another order) it goes where those looks end.
 //   LVM_SORTITEMS and TVM_SORTCHILDREN are stable as well.
 // - An item or sub-item given LPSTR_TEXTCALLBACKA as text, or an item given
 //   I_IMAGECALLBACK as image, is asked of the parent with LVN_GETDISPINFOA

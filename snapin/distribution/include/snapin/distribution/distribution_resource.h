@@ -157,6 +157,10 @@
 #define IDS_MACRO_NAME_LABEL 66
 #define IDS_MACRO_VALUE_LABEL 67
 #define IDS_IMPORTING_MACROS 169
+// The wait text of a stream over 1024 bytes, which the page reads on the
+// worker: loading a large stream takes a while and the page cannot be left
+// meanwhile.
+#define IDS_LOADING_MACROS 174
 #define IDS_MACRO_PERCENT 182
 
 // Text Files and its edit dialog.

@@ -3,8 +3,12 @@
 // stream "App:Macros" as macro entries (kind 10, subtype 1). The page keeps
 // no rows: each macro is one line of its list, the name in column 0 and the
 // value in column 1, sorted by name. Names are unique without regard to case
-// when lines are added or read.
+// when lines are added or read. A stream over 1024 bytes is read on the
+// worker behind the wait dialog, as an import is.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 #include "snapin/distribution/distribution_page.h"
 
@@ -13,12 +17,15 @@ public:
     CMacrosPage();
     ~CMacrosPage() override;
 
-    // Adds a line unless one has the name (any case); TRUE when added.
+    // Adds a line unless one has the name (any case); TRUE when added (while
+    // a read runs: when it will be added as the read ends).
     BOOL AddMacroLine(const CString& name, const CString& value);
 
 protected:
     BOOL OnInitDialog() override;
     bool AddEntry(const TemplateEntry& entry) override;
+    void BeginEntries() override;
+    void EndEntries() override;
     void IndexShownLines() override;
     void DisableForReading() override;
     void OnReadFinished() override;
@@ -40,6 +47,10 @@ private:
     // (and, when adding, names no listed macro); the editor runs again on a
     // refused name, with what was typed.
     int RunEditor(CString& name, CString& value, bool adding);
+    // A line in its sorted place: its index, or -1.
+    int InsertLine(const CString& name, const CString& value);
 
     CListCtrl m_list;
+    // The new lines of the read under way: name and value, in stream order.
+    std::vector<std::pair<CString, CString>> m_readLines;
 };
