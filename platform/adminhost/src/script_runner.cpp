@@ -206,8 +206,7 @@ private:
         DetailsOutcome outcome = host_.OpenDetails(name);
         if (outcome.status == -1) return session_.Error("no details for " + name);
         if (outcome.status)
-            return session_.Error("cannot show " + name + ": " + std::to_string(outcome.status) + " (" +
-                                  directory::StatusText(outcome.status) + ")");
+            return session_.Error("cannot show " + name + ": " + directory::StatusWords(outcome.status));
         if (outcome.confirmed)
             out_ << "saved " << name << " (" << outcome.saveResult << ")\n";
         else

@@ -64,7 +64,7 @@ TEST_F(ScriptTest, ADamagedStoreIsNamedWhenTheDetailsOpen) {
     ASSERT_EQ(tree_.store().database().Exec("DROP TABLE object_values"), vpr::win::StoreFault::kNone);
     EXPECT_EQ(Run("details jdoe.sales.acme\n"), 1) << output_.str();
     EXPECT_EQ(output_.str(),
-              "error: cannot show jdoe.sales.acme: -621 (the store file is damaged or not a tree store)\n");
+              "error: cannot show jdoe.sales.acme: the store file is damaged or not a tree store (-621)\n");
     EXPECT_EQ(std::count(log_->begin(), log_->end(), "0x103 jdoe.sales.acme"), 0);
 }
 
