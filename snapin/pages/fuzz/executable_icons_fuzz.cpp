@@ -1,6 +1,7 @@
 // Fuzz target of the icon reader of Windows programs and libraries (16-bit
 // NE, 32-bit PE): the input is the program. The reader must keep groups only
-// whole and images only as far as the bytes go, within its limits; reading
+// whole and images only as far as the bytes go, within its limits and no
+// more bytes in all than the input has; reading
 // the same bytes as a file gives the same table; every group it lists is
 // then made into an icon and handed back as an icon file no longer than the
 // browser's buffer allows.
@@ -19,15 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(out, data + offset, count);
             return true;
         },
-        &table);
+        size, &table);
     if (!windows && (!table.groups.empty() || !table.images.empty())) vpr::fuzz::Fail("a table without MZ");
     if (table.groups.size() > kMaxIconGroups || table.images.size() > kMaxIconImages)
         vpr::fuzz::Fail("more than the limits indexed");
     for (const auto& group : table.groups)
         if (group.size() < 6 || group.size() != 6 + 14 * static_cast<size_t>(group[4] | group[5] << 8))
             vpr::fuzz::Fail("a group kept without all its entries");
-    for (const auto& image : table.images)
+    size_t kept = 0;
+    for (const auto& group : table.groups) kept += group.size();
+    for (const auto& image : table.images) {
         if (image.data.empty() || image.data.size() > size) vpr::fuzz::Fail("an image longer than the file");
+        kept += image.data.size();
+    }
+    if (kept > size) vpr::fuzz::Fail("more bytes kept than the file holds");
     if (!windows) return 0;
 
     std::string path = vpr::fuzz::WriteInputFile(data, size);

@@ -5,6 +5,7 @@
 // the walk is bounded however the tables point at each other.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "snapin/pages/icon_file.h"
 
@@ -27,7 +28,8 @@ uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2
 
 class Reader {
 public:
-    Reader(const ReadFileBytes& read, IconResourceTable* table) : read_(read), table_(table) {}
+    Reader(const ReadFileBytes& read, uint64_t fileSize, IconResourceTable* table)
+        : read_(read), fileSize_(fileSize), room_(fileSize), table_(table) {}
 
     bool Read(uint64_t offset, void* out, size_t size) const {
         return offset <= UINT32_MAX && read_(static_cast<uint32_t>(offset), static_cast<uint8_t*>(out), size);
@@ -38,16 +40,15 @@ public:
         if (table_->groups.size() >= kMaxIconGroups) return;
         uint8_t header[kGroupHeader];
         if (!Read(offset, header, sizeof header)) return;
-        std::vector<uint8_t> group(header, header + sizeof header);
-        group.resize(kGroupHeader + kGroupEntry * U16(header + 4));
-        if (!Read(offset + kGroupHeader, group.data() + kGroupHeader, group.size() - kGroupHeader)) return;
-        table_->groups.push_back(std::move(group));
+        std::vector<uint8_t> group;
+        if (ReadKept(offset, kGroupHeader + kGroupEntry * U16(header + 4), &group))
+            table_->groups.push_back(std::move(group));
     }
 
     void AddImage(uint16_t id, uint64_t offset, uint32_t size) {
-        if (table_->images.size() >= kMaxIconImages || size == 0 || size > kMaxImageBytes) return;
-        std::vector<uint8_t> data(size);
-        if (Read(offset, data.data(), size)) table_->images.push_back({id, std::move(data)});
+        std::vector<uint8_t> data;
+        if (table_->images.size() < kMaxIconImages && size <= kMaxImageBytes && ReadKept(offset, size, &data))
+            table_->images.push_back({id, std::move(data)});
     }
 
     bool Full() const {
@@ -86,10 +87,12 @@ public:
 
     // One directory of the 32-bit resource tree at raw + offset: its
     // subdirectories are walked carrying their entry's name as the id; its
-    // data entries give the resource's place in the file.
+    // data entries give the resource's place in the file. A tree is a tree:
+    // a directory that entries share, or that leads back to itself, is walked
+    // only the first time it is reached.
     void WalkPeDirectory(uint64_t raw, uint32_t virtualAddress, uint32_t offset, uint16_t type, uint32_t id,
                          int level) {
-        if (level > kDirectoryLevels) return;
+        if (level > kDirectoryLevels || !walked_.insert(offset).second) return;
         uint8_t header[16];
         if (!Read(raw + offset, header, sizeof header)) return;
         uint32_t count = static_cast<uint32_t>(U16(header + 12)) + U16(header + 14);
@@ -133,16 +136,32 @@ public:
     }
 
 private:
+    // Reads `size` bytes at `offset` to be kept in the table: only what the
+    // file holds, so a buffer is never sized by a count the file does not
+    // back, and no more in all than the file's own size. Resources laid out
+    // one after another never reach that; groups or images that share or
+    // overlap their bytes do, and are dropped there.
+    bool ReadKept(uint64_t offset, size_t size, std::vector<uint8_t>* out) {
+        if (size == 0 || offset > fileSize_ || size > fileSize_ - offset || size > room_) return false;
+        out->resize(size);
+        if (!Read(offset, out->data(), size)) return false;
+        room_ -= size;
+        return true;
+    }
+
     const ReadFileBytes& read_;
+    const uint64_t fileSize_;
+    uint64_t room_;  // what the table may still keep
     IconResourceTable* table_;
     int entriesRead_ = 0;
+    std::unordered_set<uint32_t> walked_;  // the directories' offsets
 };
 
 }  // namespace
 
-bool FindExecutableIcons(const ReadFileBytes& read, IconResourceTable* table) {
+bool FindExecutableIcons(const ReadFileBytes& read, uint64_t fileSize, IconResourceTable* table) {
     *table = {};
-    Reader reader(read, table);
+    Reader reader(read, fileSize, table);
     uint8_t dos[64];
     if (!reader.Read(0, dos, sizeof dos) || U16(dos) != 0x5A4D) return false;
     uint32_t header = U32(dos + 60);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "snapin/pages/icon_file.h"
 #include "snapin/pages/pages_resource.h"
@@ -73,14 +74,14 @@ BOOL CIconBrowserDlg::OnInitDialog() {
 
 void CIconBrowserDlg::ListFile() {
     m_list.RemoveIcons();
-    HINSTANCE instance = AfxGetInstanceHandle();
-    int count = IconGroupCount(instance, m_fileName);
-    for (int i = 0; i < count; ++i) {
+    // The file's icon table is read once for the whole list.
+    std::vector<HICON> icons = ExtractFileIcons(AfxGetInstanceHandle(), m_fileName);
+    for (HICON icon : icons) {
         int item = m_list.AddString("");
-        m_list.SetItemData(item, reinterpret_cast<DWORD_PTR>(ExtractIconFromFile(instance, m_fileName, i)));
+        m_list.SetItemData(item, reinterpret_cast<DWORD_PTR>(icon));
     }
     // An empty list has no selection, so that nothing is handed back.
-    m_index = count > 0 ? 0 : -1;
+    m_index = icons.empty() ? -1 : 0;
     m_list.SetCurSel(m_index);
     GetDlgItem(IDC_ICON_PREVIEW)->Invalidate();
     SetDlgItemText(IDC_ICON_FILE_NAME, m_fileName);

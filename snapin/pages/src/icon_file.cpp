@@ -30,6 +30,9 @@ void Put32(uint8_t* p, uint32_t v) {
 constexpr size_t kGroupHeader = 6;
 constexpr size_t kGroupEntry = 14;
 constexpr size_t kFileEntry = 16;
+// A program or library up to this size is read whole before its icons are
+// looked for: a walk of its tables then costs no system call per entry.
+constexpr LONG kReadWholeFile = 8 << 20;
 
 // The number of entries of a well-formed group (type 1, every entry
 // present), else 0.
@@ -51,6 +54,14 @@ const std::vector<uint8_t>* GroupOf(const IconResourceTable& table, int index) {
     return &table.groups[static_cast<size_t>(index)];
 }
 
+// The best image of one group of the table as a new icon, or null.
+HICON IconOfGroup(const IconResourceTable& table, const std::vector<uint8_t>& group) {
+    uint16_t id = ChooseIconFromGroup(group);
+    if (id == 0) return nullptr;
+    const IconResourceTable::Image* image = FindImage(table, id);
+    return image ? CreateIconFromImage(image->data) : nullptr;
+}
+
 int NextColorStep(int colors) {
     switch (colors) {
     case 256: return 16;
@@ -64,21 +75,48 @@ int NextColorStep(int colors) {
 
 bool IsStandardSide(int side) { return side == 16 || side == 32 || side == 64; }
 
+// The whole of a file of `length` bytes that starts as a Windows program
+// does ("MZ") when it is small enough, in one read (a file cut meanwhile
+// gives what was read); false for another file, left to be read in pieces.
+bool ReadSmallProgram(HFILE file, LONG length, std::vector<uint8_t>* bytes) {
+    char start[2] = {};
+    if (length < 2 || length > kReadWholeFile || _llseek(file, 0, 0) != 0 || _lread(file, start, 2) != 2 ||
+        start[0] != 'M' || start[1] != 'Z' || _llseek(file, 0, 0) != 0)
+        return false;
+    bytes->resize(static_cast<size_t>(length));
+    UINT done = _lread(file, bytes->data(), static_cast<UINT>(length));
+    bytes->resize(done == static_cast<UINT>(HFILE_ERROR) ? 0 : done);
+    return true;
+}
+
 }  // namespace
 
 bool FindIconResources(const char* fileName, IconResourceTable* table) {
     *table = {};
     if (!fileName) return false;
-    // A Windows program or library is read with plain seeks and reads.
+    // A Windows program or library is read with plain seeks and reads: one
+    // read of the whole file when it is small enough, so that its tables are
+    // walked in memory, else a read for each piece the walk asks for.
     HFILE file = _lopen(fileName, OF_READ);
     if (file == HFILE_ERROR) return false;
-    bool windows = FindExecutableIcons(
-        [file](uint32_t offset, uint8_t* out, size_t size) {
-            return offset <= static_cast<uint32_t>(INT32_MAX) &&
-                   _llseek(file, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset) &&
-                   _lread(file, out, static_cast<UINT>(size)) == static_cast<UINT>(size);
-        },
-        table);
+    LONG length = _llseek(file, 0, 2);
+    ReadFileBytes read = [file](uint32_t offset, uint8_t* out, size_t size) {
+        return offset <= static_cast<uint32_t>(INT32_MAX) &&
+               _llseek(file, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset) &&
+               _lread(file, out, static_cast<UINT>(size)) == static_cast<UINT>(size);
+    };
+    // Past 2 GiB the length does not show; nothing is read there anyway.
+    uint64_t fileSize = length < 0 ? static_cast<uint64_t>(INT32_MAX) : static_cast<uint64_t>(length);
+    std::vector<uint8_t> bytes;
+    if (ReadSmallProgram(file, length, &bytes)) {
+        fileSize = bytes.size();
+        read = [&bytes](uint32_t offset, uint8_t* out, size_t size) {
+            if (offset > bytes.size() || size > bytes.size() - offset) return false;
+            std::memcpy(out, bytes.data() + offset, size);
+            return true;
+        };
+    }
+    bool windows = FindExecutableIcons(read, fileSize, table);
     _lclose(file);
     if (windows) return true;
     std::string hostPath;
@@ -181,11 +219,17 @@ HICON ExtractIconFromFile(HINSTANCE instance, const char* fileName, int index) {
     IconResourceTable table;
     if (!FindIconResources(fileName, &table)) return nullptr;
     const std::vector<uint8_t>* group = GroupOf(table, index);
-    if (!group) return nullptr;
-    uint16_t id = ChooseIconFromGroup(*group);
-    if (id == 0) return nullptr;
-    const IconResourceTable::Image* image = FindImage(table, id);
-    return image ? CreateIconFromImage(image->data) : nullptr;
+    return group ? IconOfGroup(table, *group) : nullptr;
+}
+
+std::vector<HICON> ExtractFileIcons(HINSTANCE instance, const char* fileName) {
+    if (IsIconFile(instance, fileName)) return {ExtractIconA(instance, fileName, 0)};
+    IconResourceTable table;
+    FindIconResources(fileName, &table);
+    std::vector<HICON> icons;
+    icons.reserve(table.groups.size());
+    for (const auto& group : table.groups) icons.push_back(IconOfGroup(table, group));
+    return icons;
 }
 
 int BuildIconFileImage(HINSTANCE instance, const char* fileName, int index, uint8_t* buffer) {

@@ -120,6 +120,25 @@ TEST_F(IconBrowserTest, ListsTheIconsOfWindowsProgramsPlacedOnTheMachine) {
     }
 }
 
+// A program whose resource directories are shared by 53,000 paths lists
+// its 120 groups, each with its icon, and hands back the one picked.
+TEST_F(IconBrowserTest, ListsTheGroupsOfAProgramWithSharedDirectories) {
+    WriteBytes(machine_, "C:\\CRAFTED.EXE", SharedDirectoriesProgram(0xFFFF, 120));
+    CIconBrowserDlg dialog;
+    dialog.SetFileName("C:\\CRAFTED.EXE");
+    driver_.OnDialog(IDD_ICON_BROWSER, [&](const ModalElement& e) {
+        ASSERT_EQ(ListMessage(e.window, LB_GETCOUNT), 120);
+        for (WPARAM i = 0; i < 120; ++i) EXPECT_NE(ListMessage(e.window, LB_GETITEMDATA, i), 0) << i;
+        ui::SelectRow(e.window, IDC_ICON_LIST, 119);
+        ui::Click(e.window, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(IconSize(dialog.GetIcon()), 16);
+    std::vector<uint8_t> image(kIconImageBufferSize, 0);
+    ASSERT_GT(dialog.GetIconImage(image.data()), 6 + 16);
+    EXPECT_EQ(U16(image, 4), 1);
+}
+
 TEST_F(IconBrowserTest, AMissingFileFallsBackToTheSystemsMoreIcons) {
     // Neither the file nor MORICONS.DLL: an empty list and nothing to hand back.
     CIconBrowserDlg nothing;

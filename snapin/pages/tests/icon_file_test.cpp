@@ -29,6 +29,13 @@ protected:
         EXPECT_EQ(vpr::win::WriteModuleContainer(machine_.HostPath(path), vpr::win::EncodeContainer(entries)), 0u);
         return path;
     }
+    // The widths of the icons the browser lists for the file (0 for a group
+    // that shows none).
+    static std::vector<int> Listed(const std::string& file) {
+        std::vector<int> widths;
+        for (HICON icon : ExtractFileIcons(nullptr, file.c_str())) widths.push_back(IconSize(icon));
+        return widths;
+    }
     int Image(const std::string& file, int index, std::vector<uint8_t>* bytes) {
         bytes->assign(kIconImageBufferSize, 0);
         int length = BuildIconFileImage(nullptr, file.c_str(), index, bytes->data());
@@ -46,6 +53,7 @@ TEST_F(IconFileTest, BuiltModuleListsItsGroupsAndHandsThemBackAsIconFiles) {
     ASSERT_EQ(table.groups.size(), 3u);  // colours, 16x16 monochrome, 48x48
     ASSERT_EQ(table.images.size(), 4u);
     EXPECT_EQ(IconGroupCount(nullptr, program.c_str()), 3);
+    EXPECT_EQ(Listed(program), (std::vector<int>{32, 16, 0}));
 
     EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, program.c_str(), 0)), 32);
     EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, program.c_str(), 1)), 16);
@@ -87,6 +95,7 @@ TEST_F(IconFileTest, IconFilesHoldOneIconAndAreHandedBackWhole) {
         EXPECT_TRUE(IsIconFile(nullptr, name));
         EXPECT_EQ(IconGroupCount(nullptr, name), 1);
         EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, name, 0)), 32);
+        EXPECT_EQ(Listed(name), std::vector<int>{32});
         std::vector<uint8_t> image;
         EXPECT_EQ(Image(name, 0, &image), static_cast<int>(file.size()));
         EXPECT_EQ(image, file);
@@ -154,6 +163,7 @@ TEST_F(IconFileTest, FilesWithoutIconsOrWithDamagedOnesGiveNothing) {
     WriteBytes(machine_, "C:\\README.TXT", {'h', 'i'});
     EXPECT_EQ(IconGroupCount(nullptr, "C:\\README.TXT"), 0);
     EXPECT_EQ(IconGroupCount(nullptr, "C:\\MISSING.DLL"), 0);
+    EXPECT_TRUE(Listed("C:\\MISSING.DLL").empty());
     std::vector<uint8_t> program = ReadBytes(ProgramPath());
     uint64_t containerAt = 0;
     for (int i = 7; i >= 0; --i) containerAt = containerAt << 8 | program[program.size() - 24 + static_cast<size_t>(i)];
@@ -180,11 +190,15 @@ TEST_F(IconFileTest, FilesWithoutIconsOrWithDamagedOnesGiveNothing) {
 TEST_F(IconFileTest, WindowsProgramsListTheirGroupsThroughTheirOwnTables) {
     const std::vector<uint8_t> colors32 = DibImage(32, 4), colors16 = DibImage(16, 4), mono16 = DibImage(16, 1);
     const std::vector<Resource> icons = IconResources({{{1, colors32}, {2, colors16}}, {{3, mono16}}});
+    // Past the size that is read whole, the file is read piece by piece.
+    std::vector<uint8_t> large = PeProgram(icons);
+    large.resize(8 << 20 | 1);
     const struct {
         const char* what;
         std::vector<uint8_t> file;
     } cases[] = {
         {"a 32-bit program", PeProgram(icons)},
+        {"a 32-bit program of over 8 MiB", large},
         {"a 64-bit program, whose optional header is longer", PeProgram(icons, true)},
         {"a 16-bit program, resources on 16-byte units", NeProgram(icons, 4)},
         {"a 16-bit program, resources on single bytes", NeProgram(icons, 0)},
@@ -197,6 +211,7 @@ TEST_F(IconFileTest, WindowsProgramsListTheirGroupsThroughTheirOwnTables) {
         EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, name, 0)), 32);
         EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, name, 1)), 16);
         EXPECT_EQ(ExtractIconFromFile(nullptr, name, 2), nullptr);
+        EXPECT_EQ(Listed(name), (std::vector<int>{32, 16}));
         // The first group handed back as an icon file: both images, each as
         // the program holds it (a 16-bit program's up to its next unit).
         std::vector<uint8_t> image;
@@ -263,6 +278,45 @@ TEST_F(IconFileTest, DamagedWindowsProgramsGiveWhatTheyHoldWhole) {
         WriteBytes(machine_, "C:\\CASE.EXE", c.file);
         EXPECT_EQ(IconGroupCount(nullptr, "C:\\CASE.EXE"), c.groups);
         EXPECT_EQ(IconSize(ExtractIconFromFile(nullptr, "C:\\CASE.EXE", 0)), c.groups ? 32 : 0);
+    }
+}
+
+// Tables that point at each other as no compiler lays them out cost no more
+// than the file's size: each directory is walked once, however many entries
+// lead to it, a group that claims more than the file holds is never read,
+// and the table keeps no more bytes than the file has.
+TEST_F(IconFileTest, SharedDirectoriesCostWhatTheFileHolds) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<int> listed;
+    } cases[] = {
+        {"53,824 paths to one group claiming 65,535 entries", SharedDirectoriesProgram(0xFFFF), {}},
+        {"the same group claiming one entry", SharedDirectoriesProgram(1), {}},
+        {"and 120 paths to a whole group", SharedDirectoriesProgram(0xFFFF, 120), std::vector<int>(120, 16)},
+        // Kept 120 times, the group would be 120 times the file.
+        {"120 paths to a whole group of 2,000 entries", SharedDirectoriesProgram(0xFFFF, 120, 2000), {16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t reads = 0;
+        IconResourceTable table;
+        ASSERT_TRUE(FindExecutableIcons(
+            [&](uint32_t offset, uint8_t* out, size_t size) {
+                ++reads;
+                if (offset > c.file.size() || size > c.file.size() - offset) return false;
+                std::memcpy(out, c.file.data() + offset, size);
+                return true;
+            },
+            c.file.size(), &table));
+        EXPECT_LT(reads, c.file.size());
+        size_t kept = 0;
+        for (const auto& group : table.groups) kept += group.size();
+        for (const auto& image : table.images) kept += image.data.size();
+        EXPECT_LE(kept, c.file.size());
+
+        WriteBytes(machine_, "C:\\CRAFTED.EXE", c.file);
+        EXPECT_EQ(Listed("C:\\CRAFTED.EXE"), c.listed);
     }
 }
 

@@ -38,12 +38,14 @@ bool FindIconResources(const char* fileName, IconResourceTable* table);
 
 // Reads `size` bytes at `offset` of a file into `out`; false on a short read.
 using ReadFileBytes = std::function<bool(uint32_t offset, uint8_t* out, size_t size)>;
-// The icon groups and images of a Windows program or library, found through
-// its own headers ("MZ", then "NE" or "PE") and resource table, checked
-// against what can be read: a group is kept only whole, an image only when
-// its bytes are there. False, with an empty table, without "MZ"; a file
-// without resources gives an empty table.
-bool FindExecutableIcons(const ReadFileBytes& read, IconResourceTable* table);
+// The icon groups and images of a Windows program or library of `fileSize`
+// bytes, found through its own headers ("MZ", then "NE" or "PE") and
+// resource table, checked against what can be read: a group is kept only
+// whole, an image only when its bytes are there, and the table keeps no more
+// bytes than the file has. Each resource directory is walked once, however
+// the tables point at each other. False, with an empty table, without "MZ";
+// a file without resources gives an empty table.
+bool FindExecutableIcons(const ReadFileBytes& read, uint64_t fileSize, IconResourceTable* table);
 
 // An icon file: the name's extension begins with "ico" (any case) and the
 // system reads at least one icon from it.
@@ -55,6 +57,11 @@ int IconGroupCount(HINSTANCE instance, const char* fileName);
 // The best image of group `index` as a new icon the caller destroys; null
 // when the file, the group or a fitting image is missing or damaged.
 HICON ExtractIconFromFile(HINSTANCE instance, const char* fileName, int index);
+
+// The icon of every group of the file in order, as ExtractIconFromFile
+// gives each, from one reading of its table (for an icon file, its one
+// icon): what the icon browser lists. The caller destroys the icons.
+std::vector<HICON> ExtractFileIcons(HINSTANCE instance, const char* fileName);
 
 // Writes group `index` as the bytes of an icon file into `buffer`
 // (kIconImageBufferSize bytes); the number of bytes, 0 on failure.
