@@ -144,6 +144,23 @@ TEST_F(AssociationsPageTest, AFailedGrantShowsItsMessageAndWritesNothingOfTheRow
     EXPECT_EQ(Values("staff.sales.acme", "App:Associations"), Texts{"WP.sales.acme;1;0"});
 }
 
+// Another administrator removes the user gone after it was picked and before
+// OK: the box says it no longer exists rather than that rights are missing,
+// and jdoe, picked with it, is saved.
+TEST_F(AssociationsPageTest, AnObjectRemovedMeanwhileIsNamedAsGone) {
+    tree_.User("gone.sales.acme");
+    vpr::user::UiDriver driver;
+    PickThenRemove(driver, {"gone", "jdoe"}, "gone.sales.acme");
+    EXPECT_EQ(Run("answer ok The object\ndetails WP.sales.acme\npage Associations\npress 4400\nok\n"), 0) << output_;
+    EXPECT_NE(output_.find("message Dravik Warning: The object\\n\"gone.sales.acme\"\\nno longer exists (error code "
+                           "-601).\\nAll other changes will be saved.\n"),
+              std::string::npos)
+        << output_;
+    EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
+    EXPECT_EQ(Values("WP.sales.acme", "App:Back Link"), Texts{"jdoe.sales.acme"});
+    EXPECT_EQ(Values("jdoe.sales.acme", "App:Associations"), Texts{"WP.sales.acme;1;0"});
+}
+
 // clerk may write WP, jdoe and staff but nothing of ann and acme.
 class AssociationsRightsTest : public PageHostTest {
 protected:
