@@ -157,10 +157,7 @@ TEST_F(ApplicationsPageTest, AnApplicationRemovedMeanwhileIsNamedAsGone) {
     PickThenRemove(driver, {"Calc", "F1"}, "F1.sales.acme");
     EXPECT_EQ(Run("answer ok The object\ndetails jdoe.sales.acme\npage Applications\npress 4001\nok\n"), 0)
         << output_;
-    EXPECT_NE(output_.find("message Dravik Warning: The object\\n\"F1.sales.acme\"\\nno longer exists (error code "
-                           "-601).\\nAll other changes will be saved.\n"),
-              std::string::npos)
-        << output_;
+    EXPECT_NE(output_.find(GoneBox("F1.sales.acme")), std::string::npos) << output_;
     EXPECT_NE(output_.find("saved jdoe.sales.acme (0)"), std::string::npos) << output_;
     EXPECT_EQ(Values("jdoe.sales.acme", "App:Associations"), Texts{"Calc.sales.acme;1;0"});
     EXPECT_EQ(Values("Calc.sales.acme", "App:Back Link"), Texts{"jdoe.sales.acme"});

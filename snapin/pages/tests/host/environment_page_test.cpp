@@ -80,7 +80,7 @@ TEST_F(EnvironmentPageTest, CleanUpOffRemovesTheMonitorAndLoggingOffTheLog) {
 // the end of one saves all of it with the edit, a save of another field
 // leaves it as stored; typing still stops at the edit's limit.
 TEST_F(EnvironmentPageTest, LongTextsShowAndSaveWhole) {
-    std::string long300(300, 'p'), long150(150, 'q'), typed(120, 't');
+    std::string long300 = Letters(300), long150 = Letters(150), typed = Letters(120);
     struct Case {
         const char* name;
         std::string stored;  // "App:Parameters"
@@ -88,9 +88,9 @@ TEST_F(EnvironmentPageTest, LongTextsShowAndSaveWhole) {
         std::string expected;
     } cases[] = {
         {"300 bytes edited at the end", long300, "key 4201 End\nkey 4201 Backspace\n",
-         "WP.sales.acme App:Parameters: " + long300.substr(1) + "\n"},
+         "WP.sales.acme App:Parameters: " + long300.substr(0, 299) + "\n"},
         {"150 bytes edited at the end", long150, "key 4201 End\nkey 4201 Backspace\n",
-         "WP.sales.acme App:Parameters: " + long150.substr(1) + "\n"},
+         "WP.sales.acme App:Parameters: " + long150.substr(0, 149) + "\n"},
         {"another field saved", long300, "set 4203 C:\\WORK\n",
          "WP.sales.acme App:Parameters: " + long300 + "\nWP.sales.acme App:Working Directory: C:\\WORK\n"},
         {"typed", "", "type 4201 " + typed + "\n", "WP.sales.acme App:Parameters: " + typed.substr(0, 99) + "\n"},

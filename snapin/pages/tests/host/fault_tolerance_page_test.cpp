@@ -143,9 +143,7 @@ TEST_F(FaultTolerancePageTest, AnApplicationRemovedMeanwhileIsNamedAndLeftOut) {
                       std::to_string(c.add) + "\ncheck 2701 off\nok\n"),
                   0)
             << c.name << "\n" << output_;
-        EXPECT_NE(output_.find("message Dravik Warning: The object\\n\"F1.sales.acme\"\\nno longer exists (error code "
-                               "-601).\\nAll other changes will be saved.\n"),
-                  std::string::npos)
+        EXPECT_NE(output_.find(GoneBox("F1.sales.acme")), std::string::npos)
             << c.name << "\n" << output_;
         EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.name;
         EXPECT_EQ(Lists(), c.expected) << c.name;

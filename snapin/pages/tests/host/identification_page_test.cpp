@@ -165,11 +165,10 @@ TEST_F(IdentificationPageTest, ALongCaptionShowsAndSavesWhole) {
         size_t stored;  // characters of the caption stored after the save
     } cases[] = {{20000, false, 20000}, {300000, false, 300000}, {300000, true, 299999}};
     for (const Case& c : cases) {
-        std::string caption;
-        for (size_t i = 0; i < c.length; ++i) caption += static_cast<char>('a' + i % 26);
+        std::string caption = Letters(c.length);
         tree_.Set("WP.sales.acme", "App:Caption", {caption}).Set("WP.sales.acme", "App:Flags", {"0"});
         std::string edit = c.edited ? "key 1401 End\nkey 1401 Backspace\n" : "";
-        EXPECT_EQ(Run("details WP.sales.acme\ncheck 5091 on\n" + edit + "ok\n"), 0) << output_.substr(0, 300);
+        EXPECT_EQ(Run("details WP.sales.acme\ncheck 5091 on\n" + edit + "ok\n"), 0) << c.length;
         EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.length;
         EXPECT_EQ(Values("WP.sales.acme", "App:Caption"), Texts{caption.substr(0, c.stored)}) << c.length;
         EXPECT_EQ(Values("WP.sales.acme", "App:Flags"), Texts{"256"}) << c.length;

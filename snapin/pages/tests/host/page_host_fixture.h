@@ -172,6 +172,20 @@ protected:
         });
     }
 
+    // A text of `length` letters, a to z over and over.
+    static std::string Letters(size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+        return text;
+    }
+
+    // What a script prints of the box of a change left out because the
+    // object it names was removed.
+    static std::string GoneBox(const std::string& name) {
+        return "message Dravik Warning: The object\\n\"" + name +
+               "\"\\nno longer exists (error code -601).\\nAll other changes will be saved.\n";
+    }
+
     // The object's modification time (seconds), 0 when it cannot be read.
     uint32_t ModificationTime(const char* object) {
         DirObjectInfo info{};

@@ -102,15 +102,14 @@ TEST_F(TextPagesTest, AnEmptyDescriptionRemovesTheValue) {
 // at its end saves all of it with the edit, a save of another page leaves
 // it as stored; typing still stops at 4,095 characters.
 TEST_F(TextPagesTest, ALongDescriptionShowsAndSavesWhole) {
-    std::string stored(100000, 'd');
-    std::string typed(4100, 't');
+    std::string stored = Letters(100000), typed = Letters(4100);
     struct Case {
         const char* name;
         std::string stored;
         std::string lines;
         std::string expected;
     } cases[] = {
-        {"edited at its end", stored, "key 2401 End ctrl\nkey 2401 Backspace\n", stored.substr(1)},
+        {"edited at its end", stored, "key 2401 End ctrl\nkey 2401 Backspace\n", stored.substr(0, 99999)},
         {"another page saved", stored, "page Administrator Notes\nset 2801 note\n", stored},
         {"typed", "", "type 2401 " + typed + "\n", typed.substr(0, 4095)},
     };
