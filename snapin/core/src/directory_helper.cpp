@@ -325,7 +325,12 @@ int CDirectoryHelper::ReadRefList(DIR_CONTEXT context, LPCSTR object, CRefItemLi
     AttributeList read = ReadAttribute(context, object, attribute);
     const KmappAttribute* node = FindAttribute(read, attribute);
     if (!node) return 0;
-    for (const KmappValue* value = node->values; value; value = value->next) {
+    AppendRefItems(node->values, list);
+    return 1;
+}
+
+void CDirectoryHelper::AppendRefItems(const KmappValue* values, CRefItemList* list) const {
+    for (const KmappValue* value = values; value && list; value = value->next) {
         if (!value->data) continue;
         if (value->syntax == DIR_SYNTAX_TYPED_NAME) {
             const auto* typed = static_cast<const DirTypedName*>(value->data);
@@ -334,7 +339,6 @@ int CDirectoryHelper::ReadRefList(DIR_CONTEXT context, LPCSTR object, CRefItemLi
             list->AddTail(new CRefItem(static_cast<const char*>(value->data), 0, 0));
         }
     }
-    return 1;
 }
 
 std::string CDirectoryHelper::AssignNewGuid(DIR_CONTEXT context, LPCSTR object, BOOL clearFirst) const {
@@ -355,9 +359,14 @@ std::string CDirectoryHelper::AssignNewGuid(DIR_CONTEXT context, LPCSTR object, 
 }
 
 BOOL CDirectoryHelper::CanWriteAttribute(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) const {
+    return WriteRight(context, object, attribute) == DIR_SUCCESS ? 1 : 0;
+}
+
+int CDirectoryHelper::WriteRight(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) const {
     char user[DIR_MAX_NAME] = {};
     uint32_t rights = 0;
-    if (DirGetCurrentUserName(context, user) != DIR_SUCCESS) return 0;
-    if (DirGetEffectiveRights(context, user, object, attribute, &rights) != DIR_SUCCESS) return 0;
-    return (rights & DIR_ATTR_WRITE) ? 1 : 0;
+    int status = DirGetCurrentUserName(context, user);
+    if (status == DIR_SUCCESS) status = DirGetEffectiveRights(context, user, object, attribute, &rights);
+    if (status != DIR_SUCCESS) return status;
+    return (rights & DIR_ATTR_WRITE) ? DIR_SUCCESS : DIR_ERR_NO_ACCESS;
 }

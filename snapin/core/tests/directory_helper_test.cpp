@@ -353,6 +353,10 @@ TEST_F(DirectoryHelperTest, ANewGuidOnlyWithTheRightToWriteIt) {
     tree_.Grant(kWord, "ann.acme", "App:GUID", DIR_ATTR_READ | DIR_ATTR_WRITE);
     EXPECT_TRUE(theDirectoryHelper.CanWriteAttribute(context_, kWord, "App:GUID"));
     EXPECT_FALSE(theDirectoryHelper.CanWriteAttribute(context_, kWord, "App:Caption"));
+    // Why not, as a status: a refused right, or an object that is not there.
+    EXPECT_EQ(theDirectoryHelper.WriteRight(context_, kWord, "App:GUID"), DIR_SUCCESS);
+    EXPECT_EQ(theDirectoryHelper.WriteRight(context_, kWord, "App:Caption"), DIR_ERR_NO_ACCESS);
+    EXPECT_EQ(theDirectoryHelper.WriteRight(context_, "Gone.acme", "App:GUID"), DIR_ERR_NO_SUCH_OBJECT);
 
     std::string first = theDirectoryHelper.AssignNewGuid(context_, kWord, 0);
     EXPECT_EQ(first.size(), 38u);

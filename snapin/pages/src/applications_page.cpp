@@ -181,9 +181,10 @@ LONG CApplicationsPage::Save() {
     return status;
 }
 
-BOOL CApplicationsPage::CanChangeApplication(DIR_CONTEXT context, LPCSTR application) {
-    return theDirectoryHelper.CanWriteAttribute(context, application, snapin::kAttrBackLink) &&
-           theDirectoryHelper.CanWriteAttribute(context, application, "ACL");
+BOOL CApplicationsPage::CanChangeApplication(DIR_CONTEXT context, LPCSTR application, int* refusal) {
+    *refusal = theDirectoryHelper.WriteRight(context, application, snapin::kAttrBackLink);
+    if (*refusal == DIR_SUCCESS) *refusal = theDirectoryHelper.WriteRight(context, application, "ACL");
+    return *refusal == DIR_SUCCESS;
 }
 
 // The object's typed names collect in request P, sent once at the end (and
@@ -218,8 +219,9 @@ int CApplicationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR object) {
         auto* row = static_cast<CRefItem*>(m_rows.GetNext(pos));
         if (row->GetStoredFlags() == 0 || row->GetStoredFlags() == row->GetFlags()) continue;
         CString application = row->GetName();
-        if (!CanChangeApplication(context, application)) {
-            ShowNameMessage(IDS_CANNOT_REMOVE_APPLICATION, application, IDS_DRAVIK_WARNING, false);
+        int refusal = 0;
+        if (!CanChangeApplication(context, application, &refusal)) {
+            ShowRefusal(IDS_CANNOT_REMOVE_APPLICATION, application, refusal);
             continue;
         }
         changed = true;
@@ -232,8 +234,9 @@ int CApplicationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR object) {
         auto* row = static_cast<CRefItem*>(m_rows.GetNext(pos));
         if (row->GetFlags() == 0 || row->GetFlags() == row->GetStoredFlags()) continue;
         CString application = row->GetName();
-        if (!CanChangeApplication(context, application)) {
-            ShowNameMessage(IDS_CANNOT_ADD_APPLICATION, application, IDS_DRAVIK_WARNING, false);
+        int refusal = 0;
+        if (!CanChangeApplication(context, application, &refusal)) {
+            ShowRefusal(IDS_CANNOT_ADD_APPLICATION, application, refusal);
             continue;
         }
         changed = true;

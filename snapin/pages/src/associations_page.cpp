@@ -104,11 +104,15 @@ LONG CAssociationsPage::Save() {
     return status;
 }
 
-BOOL CAssociationsPage::CanChangeTarget(DIR_CONTEXT context, LPCSTR object) {
-    if (!theDirectoryHelper.CanWriteAttribute(context, object, snapin::kAttrAssociations)) return 0;
+BOOL CAssociationsPage::CanChangeTarget(DIR_CONTEXT context, LPCSTR object, int* refusal) {
+    *refusal = theDirectoryHelper.WriteRight(context, object, snapin::kAttrAssociations);
+    if (*refusal != DIR_SUCCESS) return 0;
     if (theDirectoryHelper.CanWriteAttribute(context, object, "ACL")) return 1;
-    return ObjectReadsOwn(context, object, snapin::kAttrAssociations) &&
-           ObjectReadsOwn(context, object, snapin::kAttrLauncherConfig);
+    if (ObjectReadsOwn(context, object, snapin::kAttrAssociations) &&
+        ObjectReadsOwn(context, object, snapin::kAttrLauncherConfig))
+        return 1;
+    *refusal = DIR_ERR_NO_ACCESS;
+    return 0;
 }
 
 // The application's back links collect in request A, sent at the end (and
@@ -137,8 +141,9 @@ int CAssociationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR application
         auto* row = static_cast<CRefItem*>(rows.GetNext(pos));
         if (!row->GetDeleted()) continue;
         CString object = row->GetName();
-        if (!CanChangeTarget(context, object)) {
-            ShowNameMessage(IDS_CANNOT_REMOVE_TARGET, object, IDS_DRAVIK_WARNING, false);
+        int refusal = 0;
+        if (!CanChangeTarget(context, object, &refusal)) {
+            ShowRefusal(IDS_CANNOT_REMOVE_TARGET, object, refusal);
             continue;
         }
         changed = true;
@@ -153,8 +158,9 @@ int CAssociationsPage::WriteAssociations(DIR_CONTEXT context, LPCSTR application
         auto* row = static_cast<CRefItem*>(rows.GetNext(pos));
         if (!row->GetAdded()) continue;
         CString object = row->GetName();
-        if (!CanChangeTarget(context, object)) {
-            ShowNameMessage(IDS_CANNOT_ADD_TARGET, object, IDS_DRAVIK_WARNING, false);
+        int refusal = 0;
+        if (!CanChangeTarget(context, object, &refusal)) {
+            ShowRefusal(IDS_CANNOT_ADD_TARGET, object, refusal);
             continue;
         }
         changed = true;

@@ -9,6 +9,7 @@
 
 namespace {
 
+// What may be typed; a longer stored description shows and saves whole.
 constexpr int kDescriptionLimit = 4095;
 
 }  // namespace
@@ -23,11 +24,13 @@ BOOL CDescriptionPage::OnInitDialog() {
     CAttributePage::OnInitDialog();
     SendDlgItemMessage(IDC_DESCRIPTION_EDIT, EM_LIMITTEXT, kDescriptionLimit, 0);
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
+    int readStatus = context;
     if (context >= 0) {
         LPCSTR object = GetCurrentObjectName();
         {
             CObjectAttributes read(context, object, {snapin::kAttrDescription});
-            SetDlgItemText(IDC_DESCRIPTION_EDIT, read.Text(snapin::kAttrDescription, kDescriptionLimit + 1).c_str());
+            readStatus = read.Status();
+            SetDlgItemText(IDC_DESCRIPTION_EDIT, read.Text(snapin::kAttrDescription).c_str());
         }
         if (!theDirectoryHelper.CanWriteAttribute(context, object, snapin::kAttrDescription)) {
             GetDlgItem(IDC_DESCRIPTION_LABEL)->EnableWindow(FALSE);
@@ -36,6 +39,7 @@ BOOL CDescriptionPage::OnInitDialog() {
         DirFreeContext(context);
     }
     m_bModified = FALSE;
+    CheckRead(readStatus);
     return TRUE;
 }
 
@@ -45,12 +49,12 @@ void CDescriptionPage::OnChangeDescription() {
 }
 
 LONG CDescriptionPage::Save() {
-    if (!m_bModified || !::IsWindow(::GetDlgItem(m_hWnd, IDC_DESCRIPTION_EDIT))) return 0;
+    if (!m_bModified || ReadFailed() || !::IsWindow(::GetDlgItem(m_hWnd, IDC_DESCRIPTION_EDIT))) return 0;
     CString text;
     GetDlgItemText(IDC_DESCRIPTION_EDIT, text);
     LONG status = WriteCurrentObject([&text](DIR_CONTEXT context, LPCSTR object) {
         CRequestBuffer request;
-        int result = request.Alloc(kPageRequestSize);
+        int result = request.Alloc(PageRequestSizeFor(static_cast<size_t>(text.GetLength())));
         if (result == DIR_SUCCESS) result = DirInitRequest(context, DIR_OP_MODIFY, request.get());
         if (result == DIR_SUCCESS)
             result = theDirectoryHelper.PutStringValue(context, object, request.get(), snapin::kAttrDescription, text);

@@ -8,12 +8,6 @@
 #include "snapin/pages/pages_resource.h"
 #include "snapin/pages/ref_list_kit.h"
 
-namespace {
-
-constexpr int kTextSize = 256;
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CEnvironmentPage, CAttributePage)
 ON_EN_CHANGE(IDC_ENV_PARAMETERS, OnChangeParameters)
 ON_EN_CHANGE(IDC_ENV_WORKING_DIRECTORY, OnChangeWorkingDirectory)
@@ -32,6 +26,8 @@ END_MESSAGE_MAP()
 
 CEnvironmentPage::CEnvironmentPage() : CAttributePage(IDS_ENVIRONMENT_TITLE, IDD_ENVIRONMENT, HID_ENVIRONMENT) {}
 
+// The edits' limits say what may be typed; longer stored texts show and
+// save whole.
 BOOL CEnvironmentPage::OnInitDialog() {
     CAttributePage::OnInitDialog();
     SendDlgItemMessage(IDC_ENV_MONITOR_MODULE, EM_LIMITTEXT, 127, 0);
@@ -41,14 +37,16 @@ BOOL CEnvironmentPage::OnInitDialog() {
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
     LPCSTR object = GetCurrentObjectName();
     DWORD flags = 0;
+    int readStatus = context;
     if (context >= 0) {
         CObjectAttributes read(context, object,
                                {snapin::kAttrParameters, snapin::kAttrWorkingDirectory, snapin::kAttrFlags,
                                 snapin::kAttrMonitorModule, snapin::kAttrErrorLogPath});
-        SetDlgItemText(IDC_ENV_PARAMETERS, read.Text(snapin::kAttrParameters, kTextSize).c_str());
-        SetDlgItemText(IDC_ENV_WORKING_DIRECTORY, read.Text(snapin::kAttrWorkingDirectory, kTextSize).c_str());
-        SetDlgItemText(IDC_ENV_MONITOR_MODULE, read.Text(snapin::kAttrMonitorModule, kTextSize).c_str());
-        SetDlgItemText(IDC_ENV_ERROR_LOG, read.Text(snapin::kAttrErrorLogPath, kTextSize).c_str());
+        readStatus = read.Status();
+        SetDlgItemText(IDC_ENV_PARAMETERS, read.Text(snapin::kAttrParameters).c_str());
+        SetDlgItemText(IDC_ENV_WORKING_DIRECTORY, read.Text(snapin::kAttrWorkingDirectory).c_str());
+        SetDlgItemText(IDC_ENV_MONITOR_MODULE, read.Text(snapin::kAttrMonitorModule).c_str());
+        SetDlgItemText(IDC_ENV_ERROR_LOG, read.Text(snapin::kAttrErrorLogPath).c_str());
         flags = read.Word(snapin::kAttrFlags);
     }
     int run = (flags & snapin::kFlagLaunchMinimized)   ? IDC_ENV_MINIMIZED
@@ -70,6 +68,7 @@ BOOL CEnvironmentPage::OnInitDialog() {
         DirFreeContext(context);
     }
     for (BOOL& mark : m_marks) mark = FALSE;  // filling the controls marked them
+    CheckRead(readStatus);
     return TRUE;
 }
 
@@ -192,10 +191,12 @@ int CEnvironmentPage::PutChanges(DIR_CONTEXT context, LPCSTR object, DirBuffer* 
 LONG CEnvironmentPage::Save() {
     bool marked = false;
     for (BOOL mark : m_marks) marked = marked || mark;
-    if (!marked) return 0;
-    LONG status = WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) {
+    if (!marked || ReadFailed()) return 0;
+    size_t textBytes = TextBytes({IDC_ENV_PARAMETERS, IDC_ENV_WORKING_DIRECTORY, IDC_ENV_MONITOR_MODULE,
+                                  IDC_ENV_ERROR_LOG});
+    LONG status = WriteCurrentObject([this, textBytes](DIR_CONTEXT context, LPCSTR object) {
         CRequestBuffer request;
-        int result = request.Alloc(kPageRequestSize);
+        int result = request.Alloc(PageRequestSizeFor(textBytes));
         if (result != DIR_SUCCESS) return result;
         return theDirectoryHelper.ModifyWithAppFlags(context, object, request.get(), [&](DirBuffer* buffer, bool* put) {
             return PutChanges(context, object, buffer, put);

@@ -11,6 +11,7 @@
 #include "snapin/core/schema_names.h"
 #include "snapin/core/snapin_object_type.h"
 #include "snapin/core/snapin_utilities.h"
+#include "snapin/pages/object_attributes.h"
 #include "snapin/pages/pages_resource.h"
 #include "snapin/pages/ref_list_kit.h"
 
@@ -30,11 +31,10 @@ bool ListedIn(const CRefItemList& rows, LPCSTR name) {
 }
 
 // One change of "App:Alt Back Link" naming this application, in a fresh
-// request for the listed application. Its status is not looked at: the
-// list's own value is what the save reports.
-void ModifyAltBackLink(DIR_CONTEXT context, DirBuffer* request, LPCSTR listed, int change, LPCSTR application) {
-    theDirectoryHelper.ModifyOneValue(context, listed, request, change, snapin::kAttrAltBackLink,
-                                      DIR_SYNTAX_DIST_NAME, application);
+// request for the listed application: its status.
+int ModifyAltBackLink(DIR_CONTEXT context, DirBuffer* request, LPCSTR listed, int change, LPCSTR application) {
+    return theDirectoryHelper.ModifyOneValue(context, listed, request, change, snapin::kAttrAltBackLink,
+                                             DIR_SYNTAX_DIST_NAME, application);
 }
 
 }  // namespace
@@ -82,10 +82,16 @@ BOOL CFaultTolerancePage::OnInitDialog() {
     ReleaseBitmaps();
     for (int i = 0; i < kBitmaps; ++i) m_bitmaps[i] = LoadBitmapA(AfxGetResourceHandle(), kBitmapNames[i]);
     DWORD flags = 0;
+    int readStatus = context;
     if (context >= 0) {
-        theDirectoryHelper.ReadRefList(context, application, &m_faultTolerance.Rows(), snapin::kAttrFaultTolerance);
-        m_loadBalancing.Load(context, application, snapin::kAttrLoadBalancing);
-        flags = theDirectoryHelper.ReadAppFlags(context, application);
+        CObjectAttributes read(context, application,
+                               {snapin::kAttrFaultTolerance, snapin::kAttrLoadBalancing, snapin::kAttrFlags});
+        readStatus = read.Status();
+        theDirectoryHelper.AppendRefItems(read.First(snapin::kAttrFaultTolerance), &m_faultTolerance.Rows());
+        CRefItemList loadBalancing;
+        theDirectoryHelper.AppendRefItems(read.First(snapin::kAttrLoadBalancing), &loadBalancing);
+        m_loadBalancing.Take(loadBalancing);
+        flags = read.Word(snapin::kAttrFlags);
     }
     SortByLevel();
     for (POSITION pos = m_faultTolerance.Rows().GetHeadPosition(); pos;)
@@ -102,6 +108,7 @@ BOOL CFaultTolerancePage::OnInitDialog() {
     SetRights(context, application);
     if (context >= 0) DirFreeContext(context);
     m_bFlagsModified = FALSE;
+    CheckRead(readStatus);
     return TRUE;
 }
 
@@ -237,6 +244,7 @@ void CFaultTolerancePage::Renumber() {
 // status is what the save reports.
 LONG CFaultTolerancePage::Save() {
     if (!m_faultTolerance.m_bModified && !m_loadBalancing.m_bModified && !m_bFlagsModified) return 0;
+    if (ReadFailed()) return 0;
     return WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR application) {
         CFirstFailure failure;
         if (m_faultTolerance.m_bModified && m_faultTolerance.IsShown()) {
@@ -299,7 +307,9 @@ int CFaultTolerancePage::WriteAppList(DIR_CONTEXT context, CRefItemList& rows, C
         changed = true;
         CString listed = row->GetName();
         if (!ListedIn(otherRows, listed)) {
-            ModifyAltBackLink(context, b.get(), listed, DIR_CHANGE_REMOVE_VALUE, application);
+            // An application removed meanwhile took its back links with it.
+            int unlinked = ModifyAltBackLink(context, b.get(), listed, DIR_CHANGE_REMOVE_VALUE, application);
+            if (unlinked != DIR_ERR_NO_SUCH_OBJECT) failure.Keep(unlinked);
             for (POSITION user = associated.GetHeadPosition(); user;) {
                 CString object = static_cast<CRefItem*>(associated.GetNext(user))->GetName();
                 if (theAppLibrary.CanRevokeAllRights(context, object, listed, application) & 0xFF)
@@ -320,11 +330,23 @@ int CFaultTolerancePage::WriteAppList(DIR_CONTEXT context, CRefItemList& rows, C
             granted = theAppLibrary.GrantRightsToObject(context, listed, DIR_ALL_ATTRIBUTES_RIGHTS, object,
                                                         kListedRights);
         }
+        // A row is written only with its rights and back link: an
+        // application removed since it was added is named and left out, as
+        // one whose rights or back link failed is; the rest is saved.
+        if (granted == DIR_ERR_NO_SUCH_OBJECT) {
+            ShowObjectGone(listed);
+            continue;
+        }
         if (granted != 0) {
             MessageBox(CString(kGrantFailed) + listed, kGrantFailedCaption, MB_OK);
             continue;
         }
-        ModifyAltBackLink(context, b.get(), listed, DIR_CHANGE_ADD_VALUE, application);
+        int linked = ModifyAltBackLink(context, b.get(), listed, DIR_CHANGE_ADD_VALUE, application);
+        if (linked == DIR_ERR_NO_SUCH_OBJECT) {
+            ShowObjectGone(listed);
+            continue;
+        }
+        if (failure.Keep(linked)) continue;
         putListed(DIR_CHANGE_ADD_VALUE, row, row->GetFlags());
     }
 

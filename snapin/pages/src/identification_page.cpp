@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr DWORD kPathSize = 256;
-constexpr DWORD kVersionSize = 128;
-// The caption edit's limit: a longer caption shows its start.
+// What may be typed; a longer stored text shows and saves whole.
 constexpr DWORD kCaptionLimit = 99;
+constexpr DWORD kPathLimit = 255;
+constexpr DWORD kVersionLimit = 127;
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -69,23 +69,23 @@ BOOL CIdentificationPage::OnInitDialog() {
     CAttributePage::OnInitDialog();
     CheckRadioButton(IDC_ID_INSTALL_ONLY, IDC_ID_HAS_PATH, IDC_ID_HAS_PATH);
     SendDlgItemMessage(IDC_ID_CAPTION, EM_LIMITTEXT, kCaptionLimit, 0);
-    SendDlgItemMessage(IDC_ID_PATH, EM_LIMITTEXT, 255, 0);
-    SendDlgItemMessage(IDC_ID_VERSION, EM_LIMITTEXT, 127, 0);
+    SendDlgItemMessage(IDC_ID_PATH, EM_LIMITTEXT, kPathLimit, 0);
+    SendDlgItemMessage(IDC_ID_VERSION, EM_LIMITTEXT, kVersionLimit, 0);
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
     LPCSTR object = GetCurrentObjectName();
     ReleaseIcon();
     SetDlgItemText(IDC_ID_GUID, "");
     DWORD flags = 0;
-    m_readStatus = context >= 0 ? DIR_SUCCESS : context;
+    int readStatus = context >= 0 ? DIR_SUCCESS : context;
     if (context >= 0) {
         CObjectAttributes read(context, object,
                                {snapin::kAttrCaption, snapin::kAttrPath, snapin::kAttrIcon, snapin::kAttrGuid,
                                 snapin::kAttrVersionString, snapin::kAttrFlags});
-        m_readStatus = read.Status();
-        SetDlgItemText(IDC_ID_CAPTION, read.Text(snapin::kAttrCaption, kCaptionLimit + 1).c_str());
-        m_keptPath = read.Text(snapin::kAttrPath, kPathSize).c_str();
+        readStatus = read.Status();
+        SetDlgItemText(IDC_ID_CAPTION, read.Text(snapin::kAttrCaption).c_str());
+        m_keptPath = read.Text(snapin::kAttrPath).c_str();
         SetDlgItemText(IDC_ID_PATH, m_keptPath);
-        SetDlgItemText(IDC_ID_VERSION, read.Text(snapin::kAttrVersionString, kVersionSize).c_str());
+        SetDlgItemText(IDC_ID_VERSION, read.Text(snapin::kAttrVersionString).c_str());
         if (const KmappValue* guid = read.First(snapin::kAttrGuid); guid && guid->data)
             SetDlgItemText(IDC_ID_GUID, Braced(std::string(static_cast<const char*>(guid->data), guid->length)).c_str());
         if (const KmappValue* icon = read.First(snapin::kAttrIcon); icon && icon->data)
@@ -93,32 +93,16 @@ BOOL CIdentificationPage::OnInitDialog() {
         flags = read.Word(snapin::kAttrFlags);
     }
     ShowFlags(flags);
-    if (m_readStatus == DIR_SUCCESS) ShowGuid(context, object);
+    if (readStatus == DIR_SUCCESS) ShowGuid(context, object);
     GetDlgItemText(IDC_ID_PATH, m_iconFile);
     m_iconBytes.reset(new (std::nothrow) uint8_t[kIconImageBufferSize]);
     if (m_iconBytes) std::memset(m_iconBytes.get(), 0, kIconImageBufferSize);
     m_iconCount = 0;
     for (BOOL& mark : m_marks) mark = FALSE;
-    if (m_readStatus == DIR_SUCCESS) ApplyRights(context, object);
+    if (readStatus == DIR_SUCCESS) ApplyRights(context, object);
     if (context >= 0) DirFreeContext(context);
-    if (m_readStatus != DIR_SUCCESS) ShowReadFailure();
+    CheckRead(readStatus);
     return TRUE;
-}
-
-// Empty fields are not what the object holds: the page says why it could not
-// read them and takes no change, so that nothing it shows can be saved over
-// what is stored.
-void CIdentificationPage::ShowReadFailure() {
-    Enable({IDC_ID_CAPTION_LABEL, IDC_ID_CAPTION, IDC_ID_HAS_PATH, IDC_ID_PATH, IDC_ID_BROWSE, IDC_ID_INSTALL_ONLY,
-            IDC_ID_REBOOT_GROUP, IDC_ID_REBOOT_AUTO, IDC_ID_REBOOT_ALWAYS, IDC_ID_REBOOT_NEVER, IDC_ID_RUN_ONCE,
-            IDC_ID_CHANGE_ICON, IDC_ID_DISTRIBUTE_ALWAYS, IDC_ID_VERSION_LABEL, IDC_ID_VERSION, IDC_ID_GUID_LABEL,
-            IDC_ID_GUID},
-           FALSE);
-    CString format, text, caption;
-    format.LoadString(m_readStatus == DIR_ERR_NO_ACCESS ? IDS_ID_NO_READ_RIGHT : IDS_ID_NOT_READ);
-    text.Format(format, m_readStatus);
-    caption.LoadString(IDS_DRAVIK_WARNING);
-    MessageBox(text, caption, MB_OK | MB_ICONSTOP);
 }
 
 void CIdentificationPage::ShowFlags(DWORD flags) {
@@ -171,7 +155,7 @@ void CIdentificationPage::ApplyRights(DIR_CONTEXT context, LPCSTR object) {
 }
 
 BOOL CIdentificationPage::CanClose() {
-    if (m_readStatus != DIR_SUCCESS) return TRUE;  // it shows nothing and saves nothing
+    if (ReadFailed()) return TRUE;  // it shows nothing and saves nothing
     CString text, part;
     text.LoadString(IDS_INVALID_FIELDS);
     bool invalid = false;
@@ -338,10 +322,11 @@ int CIdentificationPage::WriteIcon(DIR_CONTEXT context, LPCSTR object) {
 LONG CIdentificationPage::Save() {
     bool marked = false;
     for (BOOL mark : m_marks) marked = marked || mark;
-    if (!marked || m_readStatus != DIR_SUCCESS) return 0;
-    return WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) {
+    if (!marked || ReadFailed()) return 0;
+    size_t textBytes = TextBytes({IDC_ID_CAPTION, IDC_ID_PATH, IDC_ID_VERSION});
+    return WriteCurrentObject([this, textBytes](DIR_CONTEXT context, LPCSTR object) {
         CRequestBuffer request;
-        int status = request.Alloc(kPageRequestSize);
+        int status = request.Alloc(PageRequestSizeFor(textBytes));
         if (status != DIR_SUCCESS) return status;
         CFirstFailure failure;
         bool filled = false;

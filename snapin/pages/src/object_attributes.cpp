@@ -3,8 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "vpr/locale/locale.h"
-
 CObjectAttributes::CObjectAttributes(DIR_CONTEXT context, LPCSTR object, std::initializer_list<LPCSTR> names) {
     std::vector<LPCSTR> list(names);
     m_list = theAppLibrary.GetObjectAttributes(context, object, list.data(), static_cast<DWORD>(list.size()));
@@ -19,16 +17,11 @@ const KmappValue* CObjectAttributes::First(LPCSTR name) const {
     return nullptr;
 }
 
-std::string CObjectAttributes::Text(LPCSTR name, DWORD size) const {
+std::string CObjectAttributes::Text(LPCSTR name) const {
     const KmappValue* value = First(name);
-    if (!value || !value->data || size == 0) return "";
-    std::string text(size, '\0');
-    if (value->syntax == DIR_SYNTAX_OCTET_STRING)
-        theAppLibrary.OctetToString(value, text.data(), size);
-    else
-        KMstrncpy(text.data(), static_cast<const char*>(value->data), size);
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    if (!value || !value->data) return "";
+    const char* bytes = static_cast<const char*>(value->data);
+    return std::string(bytes, strnlen(bytes, value->length));
 }
 
 DWORD CObjectAttributes::Word(LPCSTR name) const {
@@ -39,17 +32,20 @@ DWORD CObjectAttributes::Word(LPCSTR name) const {
     return word;
 }
 
-std::string ReadStreamText(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) {
+int ReadStreamText(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute, std::string* text) {
+    text->clear();
     HFILE file = HFILE_ERROR;
-    if (DirOpenStreamAttribute(context, object, attribute, DIR_STREAM_READ, &file) != DIR_SUCCESS) return "";
+    int status = DirOpenStreamAttribute(context, object, attribute, DIR_STREAM_READ, &file);
+    if (status == DIR_ERR_NO_STREAM_VALUE) return DIR_SUCCESS;
+    if (status != DIR_SUCCESS) return status;
     LONG size = _llseek(file, 0, FILE_END);
-    std::string text;
-    if (size > 0 && _llseek(file, 0, FILE_BEGIN) == 0) {
-        text.resize(static_cast<size_t>(size));
-        UINT read = _lread(file, text.data(), static_cast<UINT>(size));
-        text.resize(read == static_cast<UINT>(HFILE_ERROR) ? 0 : read);
-        text.resize(std::strlen(text.c_str()));
+    if (size < 0 || (size > 0 && _llseek(file, 0, FILE_BEGIN) != 0)) status = DIR_ERR_STORE;
+    if (status == DIR_SUCCESS && size > 0) {
+        text->resize(static_cast<size_t>(size));
+        UINT read = _lread(file, text->data(), static_cast<UINT>(size));
+        if (read != static_cast<UINT>(size)) status = DIR_ERR_STORE;
+        text->resize(status == DIR_SUCCESS ? std::strlen(text->c_str()) : 0);
     }
     _lclose(file);
-    return text;
+    return status;
 }

@@ -74,12 +74,16 @@ BOOL AddRefRows(CListBox& list, CRefItemList& rows, const std::vector<CString>& 
 BOOL LoadRefRows(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute, CListBox& list, CRefItemList& rows) {
     CRefItemList read;
     BOOL found = theDirectoryHelper.ReadRefList(context, object, &read, attribute);
+    TakeRefRows(read, list, rows);
+    return found;
+}
+
+void TakeRefRows(CRefItemList& read, CListBox& list, CRefItemList& rows) {
     while (!read.IsEmpty()) {
         auto* row = static_cast<CRefItem*>(read.RemoveHead());
         rows.AddTail(row);
         AddRowEntry(list, row);
     }
-    return found;
 }
 
 void DeleteRows(CRefItemList& rows) {
@@ -143,6 +147,8 @@ void CObjectList::Attach(CWnd* page) {
 BOOL CObjectList::Load(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) {
     return LoadRefRows(context, object, attribute, m_list, m_rows);
 }
+
+void CObjectList::Take(CRefItemList& read) { TakeRefRows(read, m_list, m_rows); }
 
 BOOL CObjectList::Add(CString& browseContext) {
     if (!AddRefRows(m_list, m_rows, BrowseObjects(m_pPage, m_classes, browseContext))) return FALSE;

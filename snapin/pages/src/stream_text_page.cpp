@@ -1,6 +1,8 @@
 // The Scripts and Administrator Notes pages: texts in stream attributes.
 #include "snapin/pages/stream_text_page.h"
 
+#include <string>
+
 #include "snapin/core/directory_helper.h"
 #include "snapin/core/schema_names.h"
 #include "snapin/core/snapin_object_type.h"
@@ -22,10 +24,17 @@ CStreamTextPage::CStreamTextPage(UINT titleId, UINT templateId, DWORD helpContex
 BOOL CStreamTextPage::OnInitDialog() {
     CAttributePage::OnInitDialog();
     DIR_CONTEXT context = theDirectoryHelper.CreateContext();
+    int readStatus = context;
     if (context >= 0) {
         LPCSTR object = GetCurrentObjectName();
-        for (const Edit& edit : m_edits)
-            SetDlgItemText(edit.editId, ReadStreamText(context, object, edit.attribute).c_str());
+        readStatus = DIR_SUCCESS;
+        // A stream without a value or an empty one shows as an empty edit;
+        // one that cannot be read leaves the page showing nothing.
+        std::vector<std::string> texts(m_edits.size());
+        for (size_t i = 0; i < m_edits.size() && readStatus == DIR_SUCCESS; ++i)
+            readStatus = ReadStreamText(context, object, m_edits[i].attribute, &texts[i]);
+        for (size_t i = 0; i < m_edits.size() && readStatus == DIR_SUCCESS; ++i)
+            SetDlgItemText(m_edits[i].editId, texts[i].c_str());
         for (const Edit& edit : m_edits) {
             if (theDirectoryHelper.CanWriteAttribute(context, object, edit.attribute)) continue;
             GetDlgItem(edit.labelId)->EnableWindow(FALSE);
@@ -37,6 +46,7 @@ BOOL CStreamTextPage::OnInitDialog() {
         DirFreeContext(context);
     }
     m_modified.assign(m_edits.size(), FALSE);
+    CheckRead(readStatus);
     return TRUE;
 }
 
@@ -52,6 +62,7 @@ void CStreamTextPage::OnChangeText(int editId) {
 // later edits marked. A stream that never had a value needs no write for an
 // empty text: the directory's "no value" answer then counts as done.
 LONG CStreamTextPage::Save() {
+    if (ReadFailed()) return 0;
     return WriteCurrentObject([this](DIR_CONTEXT context, LPCSTR object) {
         LONG status = 0;
         for (size_t i = 0; i < m_edits.size(); ++i) {

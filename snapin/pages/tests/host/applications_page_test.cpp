@@ -148,6 +148,21 @@ TEST_F(ApplicationsPageTest, AFailedGrantWritesNothingOfTheRow) {
     EXPECT_EQ(Values("Calc.sales.acme", "App:Back Link"), Texts{});
 }
 
+// Another administrator removes F1 after it was picked and before OK: the
+// box says it no longer exists rather than that rights are missing, and
+// Calc, picked with it, is saved.
+TEST_F(ApplicationsPageTest, AnApplicationRemovedMeanwhileIsNamedAsGone) {
+    ASSERT_EQ(theAppLibrary.CreateObject(context_, "F1.sales.acme", "App:Application", "F1.EXE", "F1", 0), 0);
+    vpr::user::UiDriver driver;
+    PickThenRemove(driver, {"Calc", "F1"}, "F1.sales.acme");
+    EXPECT_EQ(Run("answer ok The object\ndetails jdoe.sales.acme\npage Applications\npress 4001\nok\n"), 0)
+        << output_;
+    EXPECT_NE(output_.find(GoneBox("F1.sales.acme")), std::string::npos) << output_;
+    EXPECT_NE(output_.find("saved jdoe.sales.acme (0)"), std::string::npos) << output_;
+    EXPECT_EQ(Values("jdoe.sales.acme", "App:Associations"), Texts{"Calc.sales.acme;1;0"});
+    EXPECT_EQ(Values("Calc.sales.acme", "App:Back Link"), Texts{"jdoe.sales.acme"});
+}
+
 // clerk may write jdoe and WP, nothing of Calc and Draw.
 class ApplicationsRightsTest : public PageHostTest {
 protected:

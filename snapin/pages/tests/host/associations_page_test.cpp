@@ -136,12 +136,25 @@ TEST_F(AssociationsPageTest, AFailedGrantShowsItsMessageAndWritesNothingOfTheRow
               0)
         << output_;
     EXPECT_NE(output_.find("message Dravik Error: Unable to assign trustee rights to object jdoe.sales.acme\n"),
-              std::string::npos)
-        << output_;
+              std::string::npos) << output_;
     EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
     EXPECT_EQ(Stored({"jdoe.sales.acme"}, kSides), "");
     EXPECT_EQ(Values("WP.sales.acme", "App:Back Link"), Texts{"staff.sales.acme"});
     EXPECT_EQ(Values("staff.sales.acme", "App:Associations"), Texts{"WP.sales.acme;1;0"});
+}
+
+// Another administrator removes the user gone after it was picked and before
+// OK: the box says it no longer exists rather than that rights are missing,
+// and jdoe, picked with it, is saved.
+TEST_F(AssociationsPageTest, AnObjectRemovedMeanwhileIsNamedAsGone) {
+    tree_.User("gone.sales.acme");
+    vpr::user::UiDriver driver;
+    PickThenRemove(driver, {"gone", "jdoe"}, "gone.sales.acme");
+    EXPECT_EQ(Run("answer ok The object\ndetails WP.sales.acme\npage Associations\npress 4400\nok\n"), 0) << output_;
+    EXPECT_NE(output_.find(GoneBox("gone.sales.acme")), std::string::npos) << output_;
+    EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
+    EXPECT_EQ(Values("WP.sales.acme", "App:Back Link"), Texts{"jdoe.sales.acme"});
+    EXPECT_EQ(Values("jdoe.sales.acme", "App:Associations"), Texts{"WP.sales.acme;1;0"});
 }
 
 // clerk may write WP, jdoe and staff but nothing of ann and acme.

@@ -76,6 +76,51 @@ TEST_F(EnvironmentPageTest, CleanUpOffRemovesTheMonitorAndLoggingOffTheLog) {
     EXPECT_EQ(Values("WP.sales.acme", "App:Flags"), Texts{"2"});
 }
 
+// Texts longer than their edits let a person type show whole: an edit at
+// the end of one saves all of it with the edit, a save of another field
+// leaves it as stored; typing still stops at the edit's limit.
+TEST_F(EnvironmentPageTest, LongTextsShowAndSaveWhole) {
+    std::string long300 = Letters(300), long150 = Letters(150), typed = Letters(120);
+    struct Case {
+        const char* name;
+        std::string stored;  // "App:Parameters"
+        std::string lines;
+        std::string expected;
+    } cases[] = {
+        {"300 bytes edited at the end", long300, "key 4201 End\nkey 4201 Backspace\n",
+         "WP.sales.acme App:Parameters: " + long300.substr(0, 299) + "\n"},
+        {"150 bytes edited at the end", long150, "key 4201 End\nkey 4201 Backspace\n",
+         "WP.sales.acme App:Parameters: " + long150.substr(0, 149) + "\n"},
+        {"another field saved", long300, "set 4203 C:\\WORK\n",
+         "WP.sales.acme App:Parameters: " + long300 + "\nWP.sales.acme App:Working Directory: C:\\WORK\n"},
+        {"typed", "", "type 4201 " + typed + "\n", "WP.sales.acme App:Parameters: " + typed.substr(0, 99) + "\n"},
+    };
+    for (const Case& c : cases) {
+        tree_.Set("WP.sales.acme", "App:Parameters", c.stored.empty() ? Texts{} : Texts{c.stored})
+            .Set("WP.sales.acme", "App:Working Directory", {});
+        EXPECT_EQ(Run("details WP.sales.acme\npage Environment\n" + c.lines + "ok\n"), 0) << c.name;
+        EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.name;
+        EXPECT_EQ(Texts4(), c.expected) << c.name;
+    }
+}
+
+// WP's flags cannot be read (a damaged value): the page says so with the
+// code (after the Identification page, which reads them too), shows
+// nothing, takes no change and saves nothing.
+TEST_F(EnvironmentPageTest, AFailedReadSaysItsCodeAndSavesNothing) {
+    tree_.Set("WP.sales.acme", "App:Working Directory", {"C:\\OLD"}).Set("WP.sales.acme", "App:Flags", {"1"});
+    DamageWP("App:Flags");
+    std::string before = ObjectRows("wp");
+    EXPECT_EQ(Run("answer ok The application's attributes cannot be read (error code -625).\n"
+                  "answer ok The application's attributes cannot be read (error code -625).\n"
+                  "details WP.sales.acme\npage Environment\nshow 4203\nset 4203 C:\\NEW\nok\n"),
+              1)  // the edit is disabled
+        << output_;
+    EXPECT_NE(output_.find("4203: \n"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
+    EXPECT_EQ(ObjectRows("wp"), before);
+}
+
 // The request fails: the status is reported and nothing of it stays.
 TEST_F(EnvironmentPageTest, AFailedSaveIsReported) {
     vpr::directory::faults::FailModify(DIR_ERR_STORE, 0);

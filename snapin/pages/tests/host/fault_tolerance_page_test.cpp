@@ -112,6 +112,62 @@ TEST_F(FaultTolerancePageTest, AFailingFirstStepKeepsItsStatus) {
     EXPECT_EQ(Lists(), "WP.sales.acme App:Flags: 16\n");
 }
 
+// Another administrator removes F1 after it was picked and before OK: its
+// row is not written, a box names it, and Calc, picked with it, and the
+// flags are saved. With an associated object the rights grant meets the
+// removal first, without one the back link.
+TEST_F(FaultTolerancePageTest, AnApplicationRemovedMeanwhileIsNamedAndLeftOut) {
+    struct Case {
+        const char* name;
+        bool associated;  // WP is associated with jdoe
+        int add;          // the list's Add button
+        const char* expected;
+    } cases[] = {
+        {"fault tolerance", false, 2708,
+         "WP.sales.acme App:Fault Tolerance: Calc.sales.acme;0;0\nWP.sales.acme App:Flags: 16\n"},
+        {"fault tolerance with an associated object", true, 2708,
+         "WP.sales.acme App:Fault Tolerance: Calc.sales.acme;0;0\nWP.sales.acme App:Flags: 16\n"},
+        {"load balancing", false, 2703,
+         "WP.sales.acme App:Load Balancing: Calc.sales.acme\nWP.sales.acme App:Flags: 16\n"},
+    };
+    for (const Case& c : cases) {
+        tree_.Set("WP.sales.acme", "App:Back Link", c.associated ? Texts{"jdoe.sales.acme"} : Texts{})
+            .Set("WP.sales.acme", "App:Flags", {"24"})
+            .Set("WP.sales.acme", "App:Fault Tolerance", {})
+            .Set("WP.sales.acme", "App:Load Balancing", {})
+            .Set("Calc.sales.acme", "App:Alt Back Link", {});
+        ASSERT_EQ(theAppLibrary.CreateObject(context_, "F1.sales.acme", "App:Application", "F1.EXE", "F1", 0), 0);
+        vpr::user::UiDriver driver;
+        PickThenRemove(driver, {"Calc", "F1"}, "F1.sales.acme");
+        EXPECT_EQ(Run("answer ok The object\ndetails WP.sales.acme\npage Fault Tolerance\npress " +
+                      std::to_string(c.add) + "\ncheck 2701 off\nok\n"),
+                  0)
+            << c.name << "\n" << output_;
+        EXPECT_NE(output_.find(GoneBox("F1.sales.acme")), std::string::npos)
+            << c.name << "\n" << output_;
+        EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.name;
+        EXPECT_EQ(Lists(), c.expected) << c.name;
+        EXPECT_EQ(Values("Calc.sales.acme", "App:Alt Back Link"), Texts{"WP.sales.acme"}) << c.name;
+    }
+}
+
+// WP's lists cannot be read (a damaged value): the page says so with the
+// code, shows nothing, takes no change and saves nothing.
+TEST_F(FaultTolerancePageTest, AFailedReadSaysItsCodeAndSavesNothing) {
+    tree_.Set("WP.sales.acme", "App:Fault Tolerance", {"Calc.sales.acme;0;0"});
+    DamageWP("App:Fault Tolerance");
+    std::string before = ObjectRows("wp");
+    EXPECT_EQ(Run("answer ok The application's attributes cannot be read (error code -625).\n"
+                  "details WP.sales.acme\npage Fault Tolerance\nshow 2707\ncheck 2701 off\nok\n"),
+              1)
+        << output_;
+    EXPECT_NE(output_.find("2707:\n"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("Calc.sales.acme"), std::string::npos) << output_;  // nothing shown
+    EXPECT_NE(output_.find("error:"), std::string::npos) << output_;           // the check box is disabled
+    EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
+    EXPECT_EQ(ObjectRows("wp"), before);
+}
+
 TEST_F(FaultTolerancePageTest, UpAndDownFollowTheSelection) {
     tree_.Set("WP.sales.acme", "App:Fault Tolerance", {"Calc.sales.acme;0;0", "Draw.sales.acme;1;0"});
     EXPECT_EQ(Run("details WP.sales.acme\npage Fault Tolerance\nchoose 2707 Calc.sales.acme\npress 2710\n"

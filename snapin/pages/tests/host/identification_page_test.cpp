@@ -5,7 +5,6 @@
 #include <regex>
 
 #include "../icon_test_files.h"
-#include "vpr/win/sqlite_database.h"
 
 namespace faults = vpr::directory::faults;
 namespace ui = vpr::user::ui;
@@ -156,58 +155,42 @@ TEST_F(IdentificationPageTest, AFailingIconWriteIsReportedAndTheRestSaved) {
     EXPECT_EQ(Values("WP.sales.acme", "App:Caption"), Texts{"New"});
 }
 
-// A caption longer than the edit holds (and than one reply of the
-// directory) shows its first 99 characters; the page's other changes are
-// saved and the caption stays as stored.
-TEST_F(IdentificationPageTest, ALongCaptionShowsItsStartAndStaysAsStored) {
-    for (size_t length : {20000u, 300000u}) {
-        std::string caption;
-        for (size_t i = 0; i < length; ++i) caption += static_cast<char>('a' + i % 26);
+// A caption longer than the edit lets a person type (and than one reply of
+// the directory) shows whole: saved with another change it stays as
+// stored, and one edited at its end is stored whole with the edit.
+TEST_F(IdentificationPageTest, ALongCaptionShowsAndSavesWhole) {
+    struct Case {
+        size_t length;
+        bool edited;    // End and Backspace pressed on the caption edit
+        size_t stored;  // characters of the caption stored after the save
+    } cases[] = {{20000, false, 20000}, {300000, false, 300000}, {300000, true, 299999}};
+    for (const Case& c : cases) {
+        std::string caption = Letters(c.length);
         tree_.Set("WP.sales.acme", "App:Caption", {caption}).Set("WP.sales.acme", "App:Flags", {"0"});
-        vpr::user::UiDriver driver;
-        driver.OnDialog(vpr::adminhost::kDetailsDialogId, [&](const vpr::user::ModalElement& sheet) {
-            HWND page = ShowPage(sheet.window, "Identification");
-            char shown[256] = {};
-            GetDlgItemTextA(page, 1401, shown, sizeof shown);
-            EXPECT_EQ(std::string(shown), caption.substr(0, 99)) << length;
-            ui::Check(page, 5091, true);
-            ui::Click(sheet.window, IDOK);
-            if (ui::IsOpen(sheet.window)) EndDialog(sheet.window, IDCANCEL);  // the page refused
-        });
-        EXPECT_EQ(host_.OpenDetails("WP.sales.acme").saveResult, 0) << length;
-        EXPECT_TRUE(driver.Failures().empty()) << length;
-        EXPECT_EQ(Values("WP.sales.acme", "App:Caption"), Texts{caption}) << length;
-        EXPECT_EQ(Values("WP.sales.acme", "App:Flags"), Texts{"256"}) << length;
+        std::string edit = c.edited ? "key 1401 End\nkey 1401 Backspace\n" : "";
+        EXPECT_EQ(Run("details WP.sales.acme\ncheck 5091 on\n" + edit + "ok\n"), 0) << c.length;
+        EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.length;
+        EXPECT_EQ(Values("WP.sales.acme", "App:Caption"), Texts{caption.substr(0, c.stored)}) << c.length;
+        EXPECT_EQ(Values("WP.sales.acme", "App:Flags"), Texts{"256"}) << c.length;
     }
 }
 
-// Every stored row of the object, for comparing what a page left.
-std::string ObjectRows(vpr::testing::TempTree& tree, const char* folded) {
-    auto rows = tree.store().database().Prepare(
-        "SELECT attribute, hex(data), hex(stream) FROM object_values WHERE object = "
-        "(SELECT id FROM objects WHERE folded = ?) ORDER BY id");
-    rows.Bind(1, std::string_view(folded));
-    std::string text;
-    while (rows.Step() == SQLITE_ROW) text += rows.Bytes(0) + "=" + rows.Bytes(1) + "/" + rows.Bytes(2) + "\n";
-    return text;
-}
-
 // An object whose attributes cannot be read (a damaged value): the page says
-// so with the directory's code instead of showing empty fields, may be left,
+// so with the directory's code instead of showing empty fields, may be left
+// (for the Environment page, which reads the flags too and says the same),
 // and changes nothing, not even a first GUID.
 TEST_F(IdentificationPageTest, AFailedReadSaysItsCodeAndChangesNothing) {
     tree_.Set("WP.sales.acme", "App:Caption", {"WP"}).Set("WP.sales.acme", "App:GUID", {});
     tree_.Set("WP.sales.acme", "App:Flags", {"256"});
-    ASSERT_EQ(tree_.store().database().Exec("UPDATE object_values SET data = X'01' WHERE attribute = 'App:Flags' "
-                                            "AND object = (SELECT id FROM objects WHERE folded = 'wp')"),
-              vpr::win::StoreFault::kNone);
-    std::string before = ObjectRows(tree_, "wp");
+    DamageWP("App:Flags");
+    std::string before = ObjectRows("wp");
     EXPECT_EQ(Run("answer ok The application's attributes cannot be read (error code -625).\n"
+                  "answer ok The application's attributes cannot be read (error code -625).\n"
                   "details WP.sales.acme\npage Environment\nok\n"),
               0)
         << output_;
     EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << output_;
-    EXPECT_EQ(ObjectRows(tree_, "wp"), before);
+    EXPECT_EQ(ObjectRows("wp"), before);
 }
 
 }  // namespace
@@ -221,12 +204,12 @@ protected:
 };
 
 TEST_F(NoReadRightTest, TheMissingRightIsSaidAndNothingChanges) {
-    std::string before = ObjectRows(tree_, "wp");
+    std::string before = ObjectRows("wp");
     EXPECT_EQ(Run("answer ok You have no right to read the application's attributes (error code -672).\n"
                   "details WP.sales.acme\nok\n"),
               0)
         << output_;
-    EXPECT_EQ(ObjectRows(tree_, "wp"), before);
+    EXPECT_EQ(ObjectRows("wp"), before);
 }
 
 }  // namespace

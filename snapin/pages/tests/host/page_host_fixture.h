@@ -21,6 +21,7 @@
 #include "vpr/testing/temp_machine.h"
 #include "vpr/testing/temp_tree.h"
 #include "vpr/user/prsht.h"
+#include "vpr/win/sqlite_database.h"
 #include "windows.h"
 
 using Texts = std::vector<std::string>;
@@ -129,6 +130,60 @@ protected:
             titles.push_back(text);
         }
         return titles;
+    }
+
+    // Every stored row of the object (its name folded: "wp"), for comparing
+    // what a page left.
+    std::string ObjectRows(const char* folded) {
+        auto rows = tree_.store().database().Prepare(
+            "SELECT attribute, hex(data), hex(stream) FROM object_values WHERE object = "
+            "(SELECT id FROM objects WHERE folded = ?) ORDER BY id");
+        rows.Bind(1, std::string_view(folded));
+        std::string text;
+        while (rows.Step() == SQLITE_ROW) text += rows.Bytes(0) + "=" + rows.Bytes(1) + "/" + rows.Bytes(2) + "\n";
+        return text;
+    }
+
+    // Damages the stored values of WP's attribute (any syntax but an octet
+    // string, which takes any bytes): reading them answers
+    // DIR_ERR_DAMAGED_VALUE (-625).
+    void DamageWP(const std::string& attribute) {
+        std::string sql = "UPDATE object_values SET data = X'410042' WHERE attribute = '" + attribute +
+                          "' AND object = (SELECT id FROM objects WHERE folded = 'wp')";
+        ASSERT_EQ(tree_.store().database().Exec(sql.c_str()), vpr::win::StoreFault::kNone);
+    }
+
+    // The next object browser (a script's run uses `driver`): a person picks
+    // these objects of the container it shows and presses OK; right after,
+    // another administrator removes `removed` from the tree.
+    void PickThenRemove(vpr::user::UiDriver& driver, const Texts& shownNames, const std::string& removed) {
+        driver.OnDialog(vpr::adminhost::kBrowseDialogId, [this, shownNames, removed](const vpr::user::ModalElement& browse) {
+            WPARAM keys = 0;
+            for (const std::string& name : shownNames) {
+                auto row = SendDlgItemMessageA(browse.window, vpr::adminhost::IDC_BROWSE_LIST, LB_FINDSTRINGEXACT,
+                                               static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+                EXPECT_TRUE(vpr::user::ui::SelectRow(browse.window, vpr::adminhost::IDC_BROWSE_LIST,
+                                                     static_cast<int>(row), keys))
+                    << name;
+                keys = MK_CONTROL;
+            }
+            vpr::user::ui::Click(browse.window, IDOK);
+            EXPECT_EQ(DirRemoveObject(context_, removed.c_str()), DIR_SUCCESS) << removed;
+        });
+    }
+
+    // A text of `length` letters, a to z over and over.
+    static std::string Letters(size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+        return text;
+    }
+
+    // What a script prints of the box of a change left out because the
+    // object it names was removed.
+    static std::string GoneBox(const std::string& name) {
+        return "message Dravik Warning: The object\\n\"" + name +
+               "\"\\nno longer exists (error code -601).\\nAll other changes will be saved.\n";
     }
 
     // The object's modification time (seconds), 0 when it cannot be read.

@@ -98,6 +98,29 @@ TEST_F(TextPagesTest, AnEmptyDescriptionRemovesTheValue) {
     EXPECT_EQ(Values("WP.sales.acme", "App:Description"), Texts{"Writes letters"});
 }
 
+// A description longer than the edit lets a person type shows whole: an edit
+// at its end saves all of it with the edit, a save of another page leaves
+// it as stored; typing still stops at 4,095 characters.
+TEST_F(TextPagesTest, ALongDescriptionShowsAndSavesWhole) {
+    std::string stored = Letters(100000), typed = Letters(4100);
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string lines;
+        std::string expected;
+    } cases[] = {
+        {"edited at its end", stored, "key 2401 End ctrl\nkey 2401 Backspace\n", stored.substr(0, 99999)},
+        {"another page saved", stored, "page Administrator Notes\nset 2801 note\n", stored},
+        {"typed", "", "type 2401 " + typed + "\n", typed.substr(0, 4095)},
+    };
+    for (const Case& c : cases) {
+        tree_.Set("WP.sales.acme", "App:Description", c.stored.empty() ? Texts{} : Texts{c.stored});
+        EXPECT_EQ(Run("details WP.sales.acme\npage Description\n" + c.lines + "ok\n"), 0) << c.name;
+        EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.name;
+        EXPECT_EQ(Values("WP.sales.acme", "App:Description"), Texts{c.expected}) << c.name;
+    }
+}
+
 // A user who may only read: description and notes read-only, scripts disabled.
 class TextPagesReadOnlyTest : public PageHostTest {
 protected:
@@ -126,6 +149,44 @@ TEST_F(TextPagesReadOnlyTest, DescriptionAndNotesAreReadOnlyAndScriptsDisabled) 
     EXPECT_EQ(seen, (std::map<int, State>{
                         {2401, State{true, true}}, {2501, State{false, false}},
                         {2503, State{false, false}}, {2801, State{true, true}}}));
+}
+
+// reader may read what the Identification page shows and nothing else of WP.
+class TextPagesReaderTest : public PageHostTest {
+protected:
+    void Seed() override {
+        tree_.User("reader.acme").Set("WP.sales.acme", "App:Description", {"old"})
+            .Stream("WP.sales.acme", "App:Startup Script", "old");
+        for (const char* attribute :
+             {"App:Caption", "App:Path", "App:Icon", "App:GUID", "App:Version String", "App:Flags"})
+            tree_.Grant("WP.sales.acme", "reader.acme", attribute, DIR_ATTR_READ);
+        tree_.LogIn("reader.acme");
+    }
+};
+
+// A page whose read fails says so with the code, shows nothing, takes no
+// change and saves nothing.
+TEST_F(TextPagesReaderTest, AFailedReadSaysItsCodeAndSavesNothing) {
+    struct Case {
+        const char* page;
+        int edit;
+    } cases[] = {{"Description", 2401}, {"Scripts", 2501}};
+    for (const Case& c : cases) {
+        std::string before = ObjectRows("wp");
+        std::string edit = std::to_string(c.edit);
+        EXPECT_EQ(Run("answer ok You have no right to read the application's attributes (error code -672).\n"
+                      "details WP.sales.acme\npage " + std::string(c.page) + "\nshow " + edit + "\nset " + edit +
+                      " new\nok\n"),
+                  1)  // the edit is disabled
+            << c.page << "\n" << output_;
+        EXPECT_NE(output_.find("message Dravik Warning: You have no right to read the application's attributes "
+                               "(error code -672). This page shows none of them and saves nothing.\n"),
+                  std::string::npos)
+            << c.page << "\n" << output_;
+        EXPECT_NE(output_.find(edit + ": \n"), std::string::npos) << c.page << "\n" << output_;
+        EXPECT_NE(output_.find("saved WP.sales.acme (0)"), std::string::npos) << c.page;
+        EXPECT_EQ(ObjectRows("wp"), before) << c.page;
+    }
 }
 
 }  // namespace

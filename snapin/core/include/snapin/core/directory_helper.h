@@ -111,6 +111,8 @@ public:
     // level and interval, distinguished names with 0 and 0). 1 when the
     // attribute was read, else 0.
     int ReadRefList(DIR_CONTEXT context, LPCSTR object, CRefItemList* list, LPCSTR attribute) const;
+    // The same rows from values already read (a list of the launcher library).
+    void AppendRefItems(const KmappValue* values, CRefItemList* list) const;
 
     // Gives the object a new "App:GUID" (replacing the old one when
     // `clearFirst` is 1) when the current user may write it. The GUID text,
@@ -120,6 +122,10 @@ public:
     // 1 when the current user's effective rights on the attribute of the
     // object include the write right, else 0.
     BOOL CanWriteAttribute(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) const;
+    // The same as a status: 0 when the user may write the attribute,
+    // DIR_ERR_NO_ACCESS when the rights lack the write right, else the
+    // directory's answer (DIR_ERR_NO_SUCH_OBJECT: the object is not there).
+    int WriteRight(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute) const;
 };
 
 // The module's one helper.

@@ -18,8 +18,10 @@ public:
 
     // Writes the changed rows for the object: 0, else the first failure.
     int WriteAssociations(DIR_CONTEXT context, LPCSTR object);
-    // 1 when the current user may write the application's back links and ACL.
-    static BOOL CanChangeApplication(DIR_CONTEXT context, LPCSTR application);
+    // 1 when the current user may write the application's back links and
+    // ACL; else 0 with `refusal` set to why (DIR_ERR_NO_ACCESS, or the
+    // directory's answer: DIR_ERR_NO_SUCH_OBJECT when it no longer exists).
+    static BOOL CanChangeApplication(DIR_CONTEXT context, LPCSTR application, int* refusal);
 
     // A flag of a row toggled by a click of the list.
     void OnRowFlagToggled();

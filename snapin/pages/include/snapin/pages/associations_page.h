@@ -17,8 +17,11 @@ public:
 
     // Writes the marked rows for the application: 0, else the first failure.
     int WriteAssociations(DIR_CONTEXT context, LPCSTR application);
-    // 1 when the current user may change the association on the object.
-    static BOOL CanChangeTarget(DIR_CONTEXT context, LPCSTR object);
+    // 1 when the current user may change the association on the object;
+    // else 0 with `refusal` set to why: DIR_ERR_NO_ACCESS for a right the
+    // user or the object lacks, else the directory's answer
+    // (DIR_ERR_NO_SUCH_OBJECT: the object no longer exists).
+    static BOOL CanChangeTarget(DIR_CONTEXT context, LPCSTR object, int* refusal);
 
 protected:
     BOOL OnInitDialog() override;

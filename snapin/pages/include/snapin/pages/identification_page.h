@@ -38,8 +38,6 @@ private:
 
     void ShowFlags(DWORD flags);
     void ShowGuid(DIR_CONTEXT context, LPCSTR object);
-    // Tells why the object could not be read and disables every control.
-    void ShowReadFailure();
     void ApplyRights(DIR_CONTEXT context, LPCSTR object);
     void SetMark(Mark mark);
     void Enable(std::initializer_list<int> ids, BOOL enable);
@@ -51,9 +49,6 @@ private:
     void ReleaseIcon();
 
     HICON m_icon = nullptr;
-    // The status of the read when the page opened: a page that could not
-    // read the object saves nothing.
-    int m_readStatus = 0;
     BOOL m_marks[kMarks] = {};
     CString m_keptPath;
     CString m_iconFile;

@@ -23,10 +23,11 @@ public:
     // The first value of the attribute whose name equals `name`; null when
     // it came back without values or not at all.
     const KmappValue* First(LPCSTR name) const;
-    // The first value as a text of the whole characters that fit `size`
-    // bytes with the terminator: an octet string through the library's
-    // conversion, any other syntax as its own text.
-    std::string Text(LPCSTR name, DWORD size) const;
+    // The first value as a text, whole: an octet string up to its first
+    // zero byte (as the library's conversion reads it), any other syntax as
+    // its own text. A page shows what is stored, whatever its edit lets a
+    // person type, so that saving it writes back all of it.
+    std::string Text(LPCSTR name) const;
     // The first 32-bit word of the first value; 0 when there is none.
     DWORD Word(LPCSTR name) const;
 
@@ -35,6 +36,7 @@ private:
     int m_status = 0;
 };
 
-// The text a stream attribute holds, up to its first zero byte; empty when
-// the stream cannot be opened or is empty.
-std::string ReadStreamText(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute);
+// The text a stream attribute holds, up to its first zero byte, into `text`:
+// 0, with an empty text for a stream without a value (-602) or an empty
+// one; else the status of the open or DIR_ERR_STORE for a failed read.
+int ReadStreamText(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute, std::string* text);

@@ -2,6 +2,12 @@
 // and the resource source fragments (.vrc) beside it.
 #pragma once
 
+// Texts every attribute page may show: its read failed, or a change was
+// left out because the object it names no longer exists.
+#define IDS_PAGE_NOT_READ 262
+#define IDS_PAGE_NO_READ_RIGHT 263
+#define IDS_OBJECT_GONE 264
+
 // Icon browser.
 #define IDD_ICON_BROWSER 345
 #define IDC_ICON_LIST 3100
@@ -187,8 +193,6 @@
 #define IDS_INVALID_PATH 59
 #define IDS_INVALID_CAPTION 60
 #define IDS_INVALID_FIELDS 62
-#define IDS_ID_NOT_READ 262
-#define IDS_ID_NO_READ_RIGHT 263
 #define HID_IDENTIFICATION 80010
 
 // Drives/Ports page of an application: three drive rows (Root, Option,

@@ -33,6 +33,8 @@ BOOL AddRefRows(CListBox& list, CRefItemList& rows, const std::vector<CString>& 
 // Reads a list attribute of the object into rows and entries (the context's
 // tree, the launcher library's read). TRUE when the attribute was read.
 BOOL LoadRefRows(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute, CListBox& list, CRefItemList& rows);
+// Moves rows read into a list of rows, each with its entry.
+void TakeRefRows(CRefItemList& read, CListBox& list, CRefItemList& rows);
 
 // Deletes every row of the list.
 void DeleteRows(CRefItemList& rows);
@@ -64,6 +66,8 @@ public:
     void Attach(CWnd* page);
     // Reads a list attribute into rows and entries. TRUE when it was read.
     BOOL Load(DIR_CONTEXT context, LPCSTR object, LPCSTR attribute);
+    // Takes rows already read, each with its entry.
+    void Take(CRefItemList& read);
     // Add: the object browser, then AddRefRows. TRUE when the list changed.
     BOOL Add(CString& browseContext);
     // Delete: RemoveSelectedRefItems; Delete is disabled. TRUE when the list changed.
@@ -123,3 +127,8 @@ private:
 
 // The size of the modify requests the pages make.
 constexpr size_t kPageRequestSize = 0x4000;
+
+// The size of a page's modify request that holds texts of `textBytes` bytes
+// in all: a value that does not fit would be put in a request of its own,
+// after the removal of the old value was sent, and be lost if it failed.
+constexpr size_t PageRequestSizeFor(size_t textBytes) { return kPageRequestSize + textBytes; }
