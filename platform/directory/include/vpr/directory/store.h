@@ -192,6 +192,7 @@ private:
                         std::vector<std::string>* all);
     int ClassChain(const std::string& className, std::vector<ClassDef>* chain);
     int ApplyChange(int64_t object, const std::vector<std::string>& allowed, const Change& change);
+    int CheckGrantedAttribute(const Value& value);
     int CheckMandatory(int64_t object, const std::string& className);
     int RemoveReferences(const NameParts& name);
     int LoadValues(int64_t object, const std::string& attribute, std::vector<Value>* values,
