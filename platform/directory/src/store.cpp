@@ -814,10 +814,29 @@ int Store::ReadStream(const NameParts& object, const std::string& attribute,
     int64_t id;
     std::string className;
     int status = ObjectId(object, &id, &className);
+    return status != DIR_SUCCESS ? status : ReadStreamOf(id, className, attribute, content);
+}
+
+int Store::ReadStreamAs(const Trustee& reader, uint32_t needed, const NameParts& object,
+                        const std::string& attribute, std::vector<uint8_t>* content, ObjectRights* rights) {
+    Tx tx(this, false);
+    if (tx.status != DIR_SUCCESS) return tx.status;
+    int64_t id;
+    std::string className;
+    int status = ObjectId(object, &id, &className);
+    if (status == DIR_SUCCESS) status = RightsOnId(reader, id, className, rights);
     if (status != DIR_SUCCESS) return status;
+    // Refused before the stream is looked at: whether it has a value, or is
+    // a stream at all, is not told to a reader without the right.
+    if ((rights->Attribute(attribute) & needed) != needed) return DIR_ERR_NO_ACCESS;
+    return ReadStreamOf(id, className, attribute, content);
+}
+
+int Store::ReadStreamOf(int64_t id, const std::string& className, const std::string& attribute,
+                        std::vector<uint8_t>* content) {
     AttributeDef def;
     std::vector<std::string> allowed;
-    status = GetAttribute(attribute, &def);
+    int status = GetAttribute(attribute, &def);
     if (status == DIR_SUCCESS) status = ClassAttributes(className, nullptr, &allowed);
     if (status != DIR_SUCCESS) return status;
     if (def.syntax != DIR_SYNTAX_STREAM) return DIR_ERR_BAD_SYNTAX;

@@ -138,6 +138,12 @@ public:
     // has no value yet.
     int ReadStream(const NameParts& object, const std::string& attribute,
                    std::vector<uint8_t>* content);
+    // ReadStream as `reader` may: DIR_ERR_NO_ACCESS, before anything about
+    // the stream is looked at, unless the reader holds every right of
+    // `needed` on the attribute; `rights` gets what the reader holds on the
+    // object. One look-up of the name in one transaction.
+    int ReadStreamAs(const Trustee& reader, uint32_t needed, const NameParts& object,
+                     const std::string& attribute, std::vector<uint8_t>* content, ObjectRights* rights);
     int WriteStream(const NameParts& object, const std::string& attribute,
                     const std::vector<uint8_t>& content);
 
@@ -199,6 +205,8 @@ private:
                    std::vector<int64_t>* ids);
     int FullName(int64_t id, NameParts* name);
     int RecordOf(int64_t id, ObjectRecord* out);
+    int ReadStreamOf(int64_t id, const std::string& className, const std::string& attribute,
+                     std::vector<uint8_t>* content);
     int ReadValuesOf(int64_t id, const std::vector<std::string>& names, std::vector<AttributeValues>* out);
     int RightsOnId(const Trustee& trustee, int64_t objectId, const std::string& objectClass, ObjectRights* out);
     void ForgetRightsIfChanged();
