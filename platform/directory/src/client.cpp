@@ -803,16 +803,22 @@ extern "C" int WINAPI DirOpenStreamAttribute(DIR_CONTEXT ctx, const char* object
         return DIR_ERR_BAD_PARAMETER;
     NameParts name;
     std::vector<uint8_t> content;
+    ObjectRights rights;
+    bool writing = mode == DIR_STREAM_WRITE;
     int status = Resolve(*call.context, object, &name);
-    if (status == DIR_SUCCESS) status = call.store->ReadStream(name, attribute, &content);
     if (status == DIR_SUCCESS)
-        status = Require(call, name, attribute, mode == DIR_STREAM_WRITE ? DIR_ATTR_WRITE : DIR_ATTR_READ);
+        status = call.store->ReadStreamAs(ActingUser(*call.context), writing ? DIR_ATTR_WRITE : DIR_ATTR_READ,
+                                          name, attribute, &content, &rights);
     if (status != DIR_SUCCESS) return status;
     AttributeDef def;
     status = call.store->GetAttribute(attribute, &def);
     if (status != DIR_SUCCESS) return status;
-    auto stream = std::make_shared<StreamFile>(call.store, name, def.name, std::move(content),
-                                               mode == DIR_STREAM_WRITE,
+    // A writer without the read right gets a handle that keeps what is
+    // stored behind it but reads nothing of it.
+    using Access = StreamFile::Access;
+    Access access = Access::kRead;
+    if (writing) access = rights.Attribute(def.name) & DIR_ATTR_READ ? Access::kReadWrite : Access::kWrite;
+    auto stream = std::make_shared<StreamFile>(call.store, name, def.name, std::move(content), access,
                                                faults::StreamWriteBudget());
     *file = vpr::win::OpenFileObject(std::move(stream));
     return DIR_SUCCESS;

@@ -86,6 +86,11 @@ uint32_t WidenAttributeRights(uint32_t rights) {
     return rights;
 }
 
+// The two names an ACL value gives in place of an attribute: the object's
+// own rights, and the rights on every attribute.
+bool IsEntryRights(std::string_view name) { return SameName(name, DIR_ENTRY_RIGHTS); }
+bool IsAllAttributesRights(std::string_view name) { return SameName(name, DIR_ALL_ATTRIBUTES_RIGHTS); }
+
 constexpr uint32_t kAllEntryRights =
     DIR_ENTRY_BROWSE | DIR_ENTRY_ADD | DIR_ENTRY_DELETE | DIR_ENTRY_RENAME | DIR_ENTRY_SUPERVISOR;
 
@@ -514,9 +519,11 @@ int Store::ApplyChange(int64_t object, const std::vector<std::string>& allowed,
     int status = GetAttribute(change.attribute, &attribute);
     if (status != DIR_SUCCESS) return status;
     if (!Contains(allowed, attribute.name)) return DIR_ERR_NOT_ALLOWED;
+    bool adding = change.kind == DIR_CHANGE_ADD_ATTRIBUTE || change.kind == DIR_CHANGE_ADD_VALUE;
     for (const Value& value : change.values) {
         if (value.syntax != attribute.syntax) return DIR_ERR_BAD_SYNTAX;
         int valid = CheckValue(value);
+        if (valid == DIR_SUCCESS && adding) valid = CheckGrantedAttribute(value);
         if (valid != DIR_SUCCESS) return valid;
     }
 
@@ -561,6 +568,17 @@ int Store::ApplyChange(int64_t object, const std::vector<std::string>& allowed,
         default:
             return DIR_ERR_BAD_REQUEST;
     }
+}
+
+// A grant on an attribute the schema does not have would be stored to do
+// nothing; it is refused as the unknown attribute is everywhere else. (A
+// value already stored can still be removed.)
+int Store::CheckGrantedAttribute(const Value& value) {
+    AclParts acl;
+    if (!SplitAcl(value, &acl) || IsEntryRights(acl.attribute) || IsAllAttributesRights(acl.attribute))
+        return DIR_SUCCESS;
+    AttributeDef def;
+    return GetAttribute(acl.attribute, &def);
 }
 
 int Store::CheckMandatory(int64_t object, const std::string& className) {
@@ -796,10 +814,29 @@ int Store::ReadStream(const NameParts& object, const std::string& attribute,
     int64_t id;
     std::string className;
     int status = ObjectId(object, &id, &className);
+    return status != DIR_SUCCESS ? status : ReadStreamOf(id, className, attribute, content);
+}
+
+int Store::ReadStreamAs(const Trustee& reader, uint32_t needed, const NameParts& object,
+                        const std::string& attribute, std::vector<uint8_t>* content, ObjectRights* rights) {
+    Tx tx(this, false);
+    if (tx.status != DIR_SUCCESS) return tx.status;
+    int64_t id;
+    std::string className;
+    int status = ObjectId(object, &id, &className);
+    if (status == DIR_SUCCESS) status = RightsOnId(reader, id, className, rights);
     if (status != DIR_SUCCESS) return status;
+    // Refused before the stream is looked at: whether it has a value, or is
+    // a stream at all, is not told to a reader without the right.
+    if ((rights->Attribute(attribute) & needed) != needed) return DIR_ERR_NO_ACCESS;
+    return ReadStreamOf(id, className, attribute, content);
+}
+
+int Store::ReadStreamOf(int64_t id, const std::string& className, const std::string& attribute,
+                        std::vector<uint8_t>* content) {
     AttributeDef def;
     std::vector<std::string> allowed;
-    status = GetAttribute(attribute, &def);
+    int status = GetAttribute(attribute, &def);
     if (status == DIR_SUCCESS) status = ClassAttributes(className, nullptr, &allowed);
     if (status != DIR_SUCCESS) return status;
     if (def.syntax != DIR_SYNTAX_STREAM) return DIR_ERR_BAD_SYNTAX;
@@ -965,9 +1002,9 @@ int Store::RightsOnId(const Trustee& trustee, int64_t objectId, const std::strin
         if (status != DIR_SUCCESS) return status;
         for (const Grant& grant : level->grants) {
             if (!equivalence->names.contains(grant.trustee)) continue;
-            if (grant.attribute == DIR_ENTRY_RIGHTS)
+            if (IsEntryRights(grant.attribute))
                 entry |= grant.privileges;
-            else if (grant.attribute == DIR_ALL_ATTRIBUTES_RIGHTS)
+            else if (IsAllAttributesRights(grant.attribute))
                 all |= grant.privileges;
             else if (levelId == objectId)
                 out->attributes[FoldCase(grant.attribute)] |= grant.privileges;
@@ -995,8 +1032,8 @@ int Store::EffectiveRights(const NameParts& trustee, bool isPublic, const NamePa
                            const std::string& attribute, uint32_t* rights) {
     Tx tx(this, false);
     if (tx.status != DIR_SUCCESS) return tx.status;
-    bool entryRights = attribute == DIR_ENTRY_RIGHTS;
-    bool allAttributes = attribute == DIR_ALL_ATTRIBUTES_RIGHTS;
+    bool entryRights = IsEntryRights(attribute);
+    bool allAttributes = IsAllAttributesRights(attribute);
     ObjectRights held;
     int status = RightsOn({trustee, isPublic}, object, &held);
     if (status != DIR_SUCCESS) return status;

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "client_fixture.h"
+#include "vpr/win/error.h"
 #include "vpr/win/file.h"
 
 namespace vpr::directory {
@@ -168,6 +169,53 @@ TEST_F(AccessTest, AnAllAttributeReadLeavesOutWhatTheUserMayNotRead) {
     EXPECT_EQ(Read(As("mary.acme"), "Word.sales.acme", {}, &read), DIR_SUCCESS);
     EXPECT_EQ(read, std::vector<std::string>{"App Blurb=words"});
     EXPECT_EQ(Read(user, "Word.sales.acme", {"App Blurb", "App Path"}), DIR_ERR_NO_ACCESS);
+}
+
+// Rights are checked before the stream is: whether it has a value, or is a
+// stream at all, is nothing a user without them learns.
+TEST_F(AccessTest, AUserWithoutRightsLearnsNothingAboutAStream) {
+    DIR_CONTEXT mary = As("mary.acme");
+    for (const char* attribute : {"App Icon", "App Startup Script", "App Path", "No Such"}) {
+        for (int mode : {DIR_STREAM_READ, DIR_STREAM_WRITE}) {
+            HFILE file = HFILE_ERROR;
+            EXPECT_EQ(DirOpenStreamAttribute(mary, "Word.sales.acme", attribute, mode, &file), DIR_ERR_NO_ACCESS)
+                << attribute << " mode " << mode;
+            EXPECT_EQ(file, HFILE_ERROR);
+        }
+    }
+}
+
+// A handle opened for writing without the read right keeps the stored
+// content behind it, so a write over part of it keeps the rest, but hands
+// none of it out; with the read right it reads as before.
+TEST_F(AccessTest, AWriterWithoutTheReadRightReadsNothingStored) {
+    auto stored = [&] {
+        std::vector<uint8_t> content;
+        EXPECT_EQ(tree.store().ReadStream({"Word", "sales", "acme"}, "App Icon", &content), DIR_SUCCESS);
+        return std::string(content.begin(), content.end());
+    };
+    tree.Grant("Word.sales.acme", "mary.acme", "App Icon", DIR_ATTR_WRITE | DIR_ATTR_SELF);
+    DIR_CONTEXT mary = As("mary.acme");
+    EXPECT_EQ(OpenStream(mary, DIR_STREAM_READ), DIR_ERR_NO_ACCESS);
+    HFILE file = HFILE_ERROR;
+    ASSERT_EQ(DirOpenStreamAttribute(mary, "Word.sales.acme", "App Icon", DIR_STREAM_WRITE, &file), DIR_SUCCESS);
+    char buffer[16] = {};
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), static_cast<UINT>(HFILE_ERROR));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(_lwrite(file, "ic", 2), 2u);
+    EXPECT_EQ(_llseek(file, 0, FILE_BEGIN), 0);
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), static_cast<UINT>(HFILE_ERROR));  // not even what was written
+    EXPECT_EQ(std::string(buffer), "");
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(stored(), "icON");
+
+    tree.Grant("Word.sales.acme", "mary.acme", "App Icon", DIR_ATTR_READ | DIR_ATTR_WRITE);
+    ASSERT_EQ(DirOpenStreamAttribute(mary, "Word.sales.acme", "App Icon", DIR_STREAM_WRITE, &file), DIR_SUCCESS);
+    EXPECT_EQ(_lread(file, buffer, sizeof buffer), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "icON");
+    EXPECT_EQ(_lwrite(file, "!", 1), 1u);
+    EXPECT_EQ(_lclose(file), 0);
+    EXPECT_EQ(stored(), "icON!");
 }
 
 TEST_F(AccessTest, WithoutAnAuthenticatedLoginOnlyPublicRightsHold) {

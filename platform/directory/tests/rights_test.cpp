@@ -87,6 +87,43 @@ TEST_F(RightsTest, RightsGrantedThroughTheClientCountAtOnce) {
     EXPECT_EQ(Rights("jdoe.sales.acme", "Word.sales.acme", "App Path"), kRead | kWrite);
 }
 
+// An ACL value grants what it names or is refused: the two special names
+// hold in any case, an attribute the schema does not have is no grant.
+TEST_F(RightsTest, AnAclNamesWhatItGrantsOrIsRefused) {
+    struct Case {
+        const char* attribute;
+        uint32_t privileges;
+        const char* asked;  // the rights asked for afterwards
+        uint32_t held;
+    } cases[] = {
+        {"[all attributes rights]", DIR_ATTR_READ, "App Path", kRead},
+        {"[ENTRY RIGHTS]", DIR_ENTRY_DELETE, DIR_ENTRY_RIGHTS, DIR_ENTRY_BROWSE | DIR_ENTRY_DELETE},
+        {"app path", DIR_ATTR_WRITE, "App Path", kRead | kWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        DirAclValue acl{const_cast<char*>(c.attribute), const_cast<char*>("mary.acme"), c.privileges};
+        ASSERT_EQ(ModifyWith(ctx, "Word.sales.acme", {{DIR_CHANGE_ADD_VALUE, "ACL", DIR_SYNTAX_OBJECT_ACL, &acl}}),
+                  DIR_SUCCESS);
+        EXPECT_EQ(Rights("mary.acme", "Word.sales.acme", c.asked), c.held);
+    }
+    // The special names are asked for in any case too.
+    EXPECT_EQ(Rights("mary.acme", "Word.sales.acme", "[entry Rights]"), DIR_ENTRY_BROWSE | DIR_ENTRY_DELETE);
+    EXPECT_EQ(Rights("mary.acme", "Word.sales.acme", "[All attributes rights]"), kRead);
+
+    std::vector<std::string> before = Values("Word.sales.acme", "ACL");
+    for (const char* attribute : {"Colour", "[Entry]", "[Root]"}) {
+        DirAclValue acl{const_cast<char*>(attribute), const_cast<char*>("mary.acme"), DIR_ATTR_READ};
+        EXPECT_EQ(ModifyWith(ctx, "Word.sales.acme", {{DIR_CHANGE_ADD_VALUE, "ACL", DIR_SYNTAX_OBJECT_ACL, &acl}}),
+                  DIR_ERR_NO_SUCH_ATTRIBUTE)
+            << attribute;
+        EXPECT_EQ(GrantRights(tree.store(), "Word.sales.acme", "mary.acme", attribute, DIR_ATTR_READ),
+                  DIR_ERR_NO_SUCH_ATTRIBUTE)
+            << attribute;
+    }
+    EXPECT_EQ(Values("Word.sales.acme", "ACL"), before);
+}
+
 // What rights are made of is kept between requests; a change another
 // process commits (a member added, an ACL replaced) counts at the next one.
 TEST_F(RightsTest, ChangesAnotherProcessMakesCountAtTheNextRequest) {

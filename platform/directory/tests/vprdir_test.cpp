@@ -97,6 +97,12 @@ TEST_F(VprdirTest, BuildsATreeAndDumpsIt) {
               "object staff.acme (Group)\n"
               "  Member = jdoe.sales.acme\n");
     EXPECT_EQ(Vprdir({"rights", store, "jdoe.sales.acme", "g.acme", "App Icon"}).out, "0x03\n");
+    // The special names of a grant hold in any case, when granted and asked.
+    ASSERT_EQ(Vprdir({"grant", store, "g.acme", "jdoe.sales.acme", "[all attributes rights]", "4"}, Leaks::kUnchecked)
+                  .exitCode,
+              0);
+    EXPECT_EQ(Vprdir({"rights", store, "jdoe.sales.acme", "g.acme", "App Icon"}).out, "0x0F\n");
+    EXPECT_EQ(Vprdir({"rights", store, "jdoe.sales.acme", "g.acme", "[ALL ATTRIBUTES RIGHTS]"}).out, "0x0F\n");
     EXPECT_EQ(Vprdir({"check", store}).out, "no problems\n");
     EXPECT_NE(Vprdir({"dump", store, "schema"}).out.find("class Gadget\n  super: Top;\n"),
               std::string::npos);
@@ -114,6 +120,7 @@ TEST_F(VprdirTest, RefusedCommandsChangeNothing) {
     EXPECT_EQ(Vprdir({"set", store, "acme", "Telephone Number", "1", "2", "x"}, fast).exitCode, 0);
     EXPECT_EQ(Vprdir({"set", store, "acme", "Telephone Number"}, fast).exitCode, 0);
     EXPECT_EQ(Vprdir({"remove", store, "[Root]"}, fast).exitCode, 1);
+    EXPECT_EQ(Vprdir({"grant", store, "acme", "[Public]", "Colour", "3"}, fast).exitCode, 1);  // no such attribute
     EXPECT_EQ(Vprdir({"frobnicate", store}, fast).exitCode, 2);
     EXPECT_EQ(Vprdir({"add", store}, fast).exitCode, 2);
     EXPECT_EQ(Vprdir({"dump", store}).out, before);

@@ -238,6 +238,8 @@ void KMAPPFreeGetObjectAttributes(KmappAttribute* list);
 
 // Schema.
 DWORD KMAPPIsSchemaExtended(DIR_CONTEXT context);
+// Only a user who may write the "ACL" of "[Root]" extends the schema; anybody
+// else gets DIR_ERR_NO_ACCESS and the schema stays as it was.
 LONG KMAPPExtendSchema(DIR_CONTEXT context, DWORD schemaBits);
 BOOL kmappIsAttributeDefined(DIR_CONTEXT context, LPCSTR attribute);
 

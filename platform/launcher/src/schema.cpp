@@ -103,6 +103,22 @@ bool HasApplicationSchema(Store& store) {
     return true;
 }
 
+// Only a user who may change the rights on the tree's root may change its
+// schema: the user's effective rights on the root's "ACL" include write, the
+// test the administration module makes before it offers the extension.
+int MayExtendSchema(DIR_CONTEXT context) {
+    char user[DIR_MAX_NAME] = {};
+    int status = DirGetCurrentUserName(context, user);
+    if (status == DIR_ERR_NOT_AUTHENTICATED) return DIR_ERR_NO_ACCESS;
+    if (status != DIR_SUCCESS) return status;
+    uint32_t rights = 0;
+    std::string complete = std::string(".") + user;  // whatever the context's name context
+    status = DirGetEffectiveRights(context, complete.c_str(), DIR_ROOT_NAME, "ACL", &rights);
+    if (status == DIR_ERR_NO_SUCH_OBJECT) return DIR_ERR_NO_ACCESS;  // a user no longer in the tree
+    if (status != DIR_SUCCESS) return status;
+    return rights & DIR_ATTR_WRITE ? DIR_SUCCESS : DIR_ERR_NO_ACCESS;
+}
+
 }  // namespace
 
 extern "C" DWORD KMAPPIsSchemaExtended(DIR_CONTEXT context) {
@@ -115,6 +131,7 @@ extern "C" LONG KMAPPExtendSchema(DIR_CONTEXT context, DWORD schemaBits) {
     if ((schemaBits & KMAPP_SCHEMA_APPLICATIONS) == 0) return 0;  // nothing asked for
     std::shared_ptr<Store> store;
     int status = StoreOfContext(context, &store);
+    if (status == DIR_SUCCESS) status = MayExtendSchema(context);
     // Every step leaves what is there already as it is, so a tree extended in
     // part is completed by the next call.
     for (const auto* list : {&ApplicationAttributes(), &AssociationAttributes()})

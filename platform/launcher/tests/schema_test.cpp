@@ -54,6 +54,45 @@ TEST(SchemaTest, AttributesCarryTheirSyntaxesAndClassesTheirAttributes) {
     KMAPPFreeContextHandle(context);
 }
 
+// The same test the administration module makes before it offers the
+// extension: write on the root's "ACL". Everybody else is refused and the
+// schema stays as it was.
+TEST(SchemaTest, OnlyAUserWhoMayWriteTheRootsAclExtendsTheSchema) {
+    testing::TempTree tree;
+    tree.Org("acme").User("admin.acme").User("jdoe.acme").User("mary.acme");
+    tree.Grant("[Root]", "mary.acme", "ACL", DIR_ATTR_WRITE)
+        .Grant("[Root]", "jdoe.acme", DIR_ALL_ATTRIBUTES_RIGHTS, DIR_ATTR_READ)
+        .Grant("acme", "jdoe.acme", DIR_ENTRY_RIGHTS, DIR_ENTRY_SUPERVISOR);  // everything below the root
+    std::string before;
+    ASSERT_EQ(directory::DumpTree(tree.store(), true, &before), DIR_SUCCESS);
+    struct Case {
+        const char* user;
+        bool authenticated;
+    } refused[] = {{"jdoe.acme", true}, {"mary.acme", false}, {"ghost.acme", true}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.user);
+        tree.LogIn(c.user, c.authenticated);
+        DIR_CONTEXT context = DirCreateContext();
+        ASSERT_GT(context, 0);
+        EXPECT_EQ(KMAPPExtendSchema(context, KMAPP_SCHEMA_APPLICATIONS), DIR_ERR_NO_ACCESS);
+        EXPECT_EQ(KMAPPIsSchemaExtended(context), 0u);
+        DirFreeContext(context);
+    }
+    std::string after;
+    ASSERT_EQ(directory::DumpTree(tree.store(), true, &after), DIR_SUCCESS);
+    EXPECT_EQ(after, before);
+
+    // mary is no administrator but may change the root's rights; a name
+    // context elsewhere does not change who she is.
+    tree.LogIn("mary.acme");
+    DIR_CONTEXT context = KMAPPAllocContextHandle();
+    ASSERT_GT(context, 0);
+    ASSERT_EQ(DirSetContextInfo(context, DIR_KEY_NAME_CONTEXT, "acme"), DIR_SUCCESS);
+    EXPECT_EQ(KMAPPExtendSchema(context, KMAPP_SCHEMA_APPLICATIONS), 0);
+    EXPECT_EQ(KMAPPIsSchemaExtended(context) & KMAPP_SCHEMA_APPLICATIONS, KMAPP_SCHEMA_APPLICATIONS);
+    KMAPPFreeContextHandle(context);
+}
+
 TEST(SchemaTest, NoBitAskedChangesNothing) {
     testing::TempTree tree;
     tree.Org("acme").User("admin.acme").LogIn("admin.acme");

@@ -13,13 +13,15 @@ protected:
     }
 };
 
+// The tree's schema has no "Tessary ID": the directory refuses a grant on it
+// (it would grant nothing), and the page, which does not look at those
+// results, goes on with the next.
 TEST_F(ContactsPageTest, ANewContactIsReadableByEverybody) {
     EXPECT_EQ(Edit("pick jdoe.sales.acme\npress 2602\npick jdoe.sales.acme\npress 2602\nshow 2601\n"), 0) << output_;
     EXPECT_NE(output_.find("2601:\n  jdoe.sales.acme\nsaved WP.sales.acme (0)\n"), std::string::npos) << output_;
     EXPECT_EQ(Stored({"WP.sales.acme"}, {"App:Contacts"}) + Stored({"jdoe.sales.acme"}, {"ACL"}),
               "WP.sales.acme App:Contacts: jdoe.sales.acme\n"
               "jdoe.sales.acme ACL: Full Name;[Public];2\n"
-              "jdoe.sales.acme ACL: Tessary ID;[Public];2\n"
               "jdoe.sales.acme ACL: Telephone Number;[Public];2\n"
               "jdoe.sales.acme ACL: Mailbox ID;[Public];2\n");
 }

@@ -138,6 +138,12 @@ public:
     // has no value yet.
     int ReadStream(const NameParts& object, const std::string& attribute,
                    std::vector<uint8_t>* content);
+    // ReadStream as `reader` may: DIR_ERR_NO_ACCESS, before anything about
+    // the stream is looked at, unless the reader holds every right of
+    // `needed` on the attribute; `rights` gets what the reader holds on the
+    // object. One look-up of the name in one transaction.
+    int ReadStreamAs(const Trustee& reader, uint32_t needed, const NameParts& object,
+                     const std::string& attribute, std::vector<uint8_t>* content, ObjectRights* rights);
     int WriteStream(const NameParts& object, const std::string& attribute,
                     const std::vector<uint8_t>& content);
 
@@ -192,12 +198,15 @@ private:
                         std::vector<std::string>* all);
     int ClassChain(const std::string& className, std::vector<ClassDef>* chain);
     int ApplyChange(int64_t object, const std::vector<std::string>& allowed, const Change& change);
+    int CheckGrantedAttribute(const Value& value);
     int CheckMandatory(int64_t object, const std::string& className);
     int RemoveReferences(const NameParts& name);
     int LoadValues(int64_t object, const std::string& attribute, std::vector<Value>* values,
                    std::vector<int64_t>* ids);
     int FullName(int64_t id, NameParts* name);
     int RecordOf(int64_t id, ObjectRecord* out);
+    int ReadStreamOf(int64_t id, const std::string& className, const std::string& attribute,
+                     std::vector<uint8_t>* content);
     int ReadValuesOf(int64_t id, const std::vector<std::string>& names, std::vector<AttributeValues>* out);
     int RightsOnId(const Trustee& trustee, int64_t objectId, const std::string& objectClass, ObjectRights* out);
     void ForgetRightsIfChanged();
