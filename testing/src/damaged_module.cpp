@@ -57,6 +57,18 @@ public:
         return nullptr;
     }
 
+    // The `size` bytes loaded at the address, in the file's bytes, or null
+    // when they are not all in one segment's file part.
+    char* LoadedBytes(uint64_t address, uint64_t size) {
+        for (uint64_t at : segments_) {
+            const auto* p = At<Elf64_Phdr>(at);
+            if (p->p_type == PT_LOAD && address >= p->p_vaddr && address - p->p_vaddr <= p->p_filesz &&
+                size <= p->p_filesz - (address - p->p_vaddr) && p->p_offset + p->p_filesz <= bytes_.size())
+                return bytes_.data() + p->p_offset + (address - p->p_vaddr);
+        }
+        return nullptr;
+    }
+
     void GrowTo(size_t size) {
         if (bytes_.size() < size) bytes_.resize(size, '\0');
     }
@@ -125,9 +137,23 @@ bool Damage(ModuleEdit& m, ModuleDamage damage) {
     return false;
 }
 
-}  // namespace
+// Renames `symbol` in the module's dynamic string table. The table starts
+// with a NUL, so every name in it stands between two.
+bool RenameSymbol(ModuleEdit& m, const std::string& symbol, const std::string& renamed) {
+    const Elf64_Dyn* table = m.Entry(DT_STRTAB);
+    const Elf64_Dyn* size = m.Entry(DT_STRSZ);
+    char* strings = table && size ? m.LoadedBytes(table->d_un.d_ptr, size->d_un.d_val) : nullptr;
+    if (!strings) return false;
+    const std::string all(strings, size->d_un.d_val), wanted = '\0' + symbol + '\0';
+    size_t at = all.find(wanted);
+    if (at == std::string::npos) return false;
+    std::memcpy(strings + at + 1, renamed.data(), renamed.size());
+    return true;
+}
 
-bool WriteDamagedModule(const std::string& from, const std::string& to, ModuleDamage damage, std::string* error) {
+// Reads the module at `from`, changes it and writes it to `to`.
+template <typename Change>
+bool EditModule(const std::string& from, const std::string& to, std::string* error, Change change) {
     std::ifstream in(from, std::ios::binary);
     ModuleEdit module(std::string(std::istreambuf_iterator<char>(in), {}));
     in.close();
@@ -135,15 +161,35 @@ bool WriteDamagedModule(const std::string& from, const std::string& to, ModuleDa
         *error = from + ": not a module with a dynamic table";
         return false;
     }
-    if (!Damage(module, damage)) {
-        *error = from + ": no part to damage so";
-        return false;
-    }
+    if (!change(module)) return false;
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     out << module.Bytes();
     out.close();
     if (!out) *error = "cannot write " + to;
     return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool WriteDamagedModule(const std::string& from, const std::string& to, ModuleDamage damage, std::string* error) {
+    return EditModule(from, to, error, [&](ModuleEdit& module) {
+        if (Damage(module, damage)) return true;
+        *error = from + ": no part to damage so";
+        return false;
+    });
+}
+
+bool WriteModuleNeedingSymbol(const std::string& from, const std::string& to, const std::string& symbol,
+                              const std::string& renamed, std::string* error) {
+    if (symbol.empty() || renamed.size() != symbol.size()) {
+        *error = "the names \"" + symbol + "\" and \"" + renamed + "\" differ in length";
+        return false;
+    }
+    return EditModule(from, to, error, [&](ModuleEdit& module) {
+        if (RenameSymbol(module, symbol, renamed)) return true;
+        *error = from + ": its dynamic string table does not hold " + symbol;
+        return false;
+    });
 }
 
 }  // namespace vpr::testing

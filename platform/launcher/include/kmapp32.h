@@ -228,7 +228,10 @@ void KMAPPOctetToString(const KmappValue* value, LPSTR text, DWORD size);
 // list or nothing (KMAPPGetObjectAttributes, KMAPPGetFoldersEx,
 // KMAPPGetFolders), as GetLastError tells of the last system call: 0 when the
 // answer, empty or not, is what the directory holds; else why it could not be
-// read (DIR_ERR_STORE_DAMAGED, DIR_ERR_NO_ACCESS...).
+// read (DIR_ERR_STORE_DAMAGED, DIR_ERR_NO_ACCESS...). A folder list may come
+// with a status too: it holds the applications that could be read and lacks
+// those the store could not give (a damaged value), the first of whose
+// statuses this is. Applications the user may not see are left out with 0.
 LONG KMAPPGetLastStatus(void);
 
 // Attribute lists: names null and count 0 read every attribute.

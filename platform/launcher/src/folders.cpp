@@ -22,12 +22,16 @@ extern "C" KmappFolder* KMAPPGetFoldersEx(DIR_CONTEXT context, LPCSTR user, DWOR
     Unseen unseen = RecordReadSeesApplication(context) ? Unseen::kLeftToCallersRead : Unseen::kLookedUp;
     int failure = DIR_SUCCESS;
     std::vector<SourceFolder> sources = ReadFolders(context, complete, levels, mask, unseen, &failure);
-    SetLastStatus(failure);
     for (const SourceFolder& source : sources) {
         auto folder = new KmappFolder{NewText(source.source, 1), NewText(source.source), 0, nullptr, nullptr};
         KmappApplication** appLink = &folder->applications;
         for (const Association& association : source.associations) {
-            KmappApplication* record = NewApplicationRecord(context, tree, complete, association);
+            int read = DIR_SUCCESS;
+            KmappApplication* record = NewApplicationRecord(context, tree, complete, association, &read);
+            // An application the user may not see is left out without a word;
+            // one the store could not give is left out and reported, so that
+            // the list is not taken for the whole.
+            if (!record && IsStoreFailure(read) && failure == DIR_SUCCESS) failure = read;
             if (!record) continue;
             folder->flags |= record->flags;
             *appLink = record;
@@ -40,6 +44,7 @@ extern "C" KmappFolder* KMAPPGetFoldersEx(DIR_CONTEXT context, LPCSTR user, DWOR
         *link = folder;
         link = &folder->next;
     }
+    SetLastStatus(failure);
     return first;
 }
 

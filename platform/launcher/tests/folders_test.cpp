@@ -143,6 +143,39 @@ TEST_F(FoldersTest, AStoreThatCannotBeReadIsNoEmptyAnswer) {
     tree.LogIn("admin.acme");
 }
 
+// An application whose record the store cannot give (a damaged value) is
+// left out of a list that keeps the others, and the last status says why; one
+// that was removed is left out without a word, as one the user may not see.
+TEST_F(FoldersTest, AnApplicationTheStoreCannotGiveIsReportedAndARemovedOneIsNot) {
+    auto exec = [&](const std::string& sql) { return tree.store().database().Exec(sql.c_str()); };
+    struct Case {
+        const char* name;
+        std::string sql;  // done to Excel under the directory
+        int status;
+    } cases[] = {
+        {"a damaged value",
+         "DELETE FROM object_values WHERE attribute = 'App:Flags' AND object = (SELECT id FROM objects WHERE "
+         "folded = 'excel'); INSERT INTO object_values(object, attribute, syntax, data) SELECT id, 'App:Flags', " +
+             std::to_string(DIR_SYNTAX_INTEGER) + ", X'0102' FROM objects WHERE folded = 'excel';",
+         DIR_ERR_DAMAGED_VALUE},
+        {"removed", "DELETE FROM objects WHERE folded = 'excel'", 0},
+    };
+    tree.Set("staff.acme", "App:Associations", {"Excel.sales.acme;0x20;0", "Paint.acme;1;0"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(exec(c.sql), win::StoreFault::kNone);
+        for (bool ex : {true, false}) {
+            KmappFolder* folders = ex ? KMAPPGetFoldersEx(context, ".jdoe.sales.acme", 1, KMAPP_ASSOC_ALL, 8)
+                                      : KMAPPGetFolders(context, ".jdoe.sales.acme", 1, KMAPP_ASSOC_ALL);
+            EXPECT_EQ(KMAPPGetLastStatus(), c.status);
+            EXPECT_EQ(Describe(folders), (std::vector<std::string>{"jdoe.sales.acme: Word.sales.acme=5",
+                                                                   "staff.acme: Paint.acme=1",
+                                                                   "sales.acme: Mail.acme=2"}));
+            KMAPPFreeGetFoldersEx(folders);
+        }
+    }
+}
+
 // An association naming an object that is no longer there is left out,
 // however much of the application schema the tree holds: the record's own
 // read finds the object missing, or, when the schema defines none of what a

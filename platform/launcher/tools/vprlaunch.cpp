@@ -41,9 +41,10 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// A tree that could not be read, in the words vprdir uses.
-int FailTree(const std::string& tree, int status) {
-    return Fail(tree + ": " + vpr::directory::StatusText(status) + " (" + std::to_string(status) + ")");
+// A tree that could not be read (`what` of it, when given), in the words
+// vprdir uses.
+int FailTree(const std::string& tree, int status, const std::string& what = "") {
+    return Fail(tree + ": " + what + vpr::directory::StatusText(status) + " (" + std::to_string(status) + ")");
 }
 
 // ---- where the library lives ------------------------------------------
@@ -96,12 +97,17 @@ struct Library {
         if (!error->empty()) return false;
         module = path.empty() ? nullptr : LoadLibraryA(path.c_str());
         if (!module) {
+            DWORD loadError = GetLastError();
             std::string reason = path.empty() ? "" : vpr::win::ModuleLoadFailure();
-            if (!reason.empty())
-                *error = "the launcher library at " + path + " cannot be loaded: " + reason;
-            else
+            if (reason.empty()) {
                 *error = "the launcher library is not installed" + (path.empty() ? "" : " at " + path) +
                          " (run vprlaunch install)";
+                return false;
+            }
+            *error = "the launcher library at " + path + " cannot be loaded: " + reason;
+            // It needs a symbol this platform no longer has: it was built for another release.
+            if (loadError == ERROR_PROC_NOT_FOUND)
+                *error += " (a library of another release: vprlaunch install puts this release's in place)";
             return false;
         }
 #define VPR_BIND(member, name)                                                     \
@@ -354,15 +360,18 @@ int Folders() {
         any = true;
         std::printf("tree %s (%s)\n", tree.name.c_str(), tree.user.c_str());
         KmappFolder* folders = g_library.GetFoldersEx(context, nullptr, Levels(context), KMAPP_ASSOC_ALL, 15);
+        // Read at once: the schedule checks below are library calls too. A
+        // list may lack what the store could not give, so it is asked even
+        // when a list came back.
+        LONG status = g_library.GetLastStatus();
         for (KmappFolder* folder = folders; folder; folder = folder->next) {
             std::printf("  folder %s  flags %s\n", folder->name, Hex(folder->flags).c_str());
             PrintApplications(folder->applications);
         }
         // Nothing is "no applications" only when the tree could be read.
-        LONG status = folders ? 0 : g_library.GetLastStatus();
         if (status != 0) {
             std::fflush(stdout);
-            result = FailTree(tree.name, status);
+            result = FailTree(tree.name, status, folders ? "applications left out of the list: " : "");
         } else if (!folders) {
             std::printf("  no applications\n");
         }

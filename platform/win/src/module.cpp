@@ -428,10 +428,16 @@ extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
             if (!m->dl) {
                 const char* why = ::dlerror();
                 bool missingDependency = why && std::strstr(why, "cannot open shared object file");
+                // A module that needs a symbol (or a symbol version) no loaded
+                // library has, as Windows names a missing import.
+                bool missingSymbol = why && (std::strstr(why, "undefined symbol: ") || std::strstr(why, "version `"));
                 // The loader names the module itself only when the fault is in its file.
                 std::string reason = why ? why : "the dynamic loader refused it";
                 if (reason.rfind(path + ":", 0) != 0) reason = path + ": " + reason;
-                vpr::win::FailLoad(missingDependency ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT, reason);
+                vpr::win::FailLoad(missingDependency ? ERROR_MOD_NOT_FOUND
+                                   : missingSymbol   ? ERROR_PROC_NOT_FOUND
+                                                     : ERROR_BAD_EXE_FORMAT,
+                                   reason);
                 return nullptr;
             }
             ::dlinfo(m->dl, RTLD_DI_LINKMAP, &m->map);

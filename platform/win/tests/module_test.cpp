@@ -215,6 +215,11 @@ TEST_F(ModuleTest, LoadFailuresGiveWindowsErrorsAndTheLoadersReason) {
     fs::resize_file(cut, 100);
     std::string shortened = Copy("NEEDY32.DLL", "SHORT32.DLL");
     fs::resize_file(shortened, 2000);
+    // A module of another release: it needs a symbol its library lacks.
+    std::string older = (dir_ / "OLDER32.DLL").string(), error;
+    ASSERT_TRUE(vpr::testing::WriteModuleNeedingSymbol(BinFolder() + "/NEEDY32.DLL", older, "PeerNeedAnswer",
+                                                       "PeerGoneAnswer", &error))
+        << error;
     struct Case {
         std::string name;
         DWORD error;
@@ -227,6 +232,7 @@ TEST_F(ModuleTest, LoadFailuresGiveWindowsErrorsAndTheLoadersReason) {
         {orphan, ERROR_MOD_NOT_FOUND, {"ORPHAN32.DLL", "libpeergone.so", "cannot open shared object file"}},
         {cut, ERROR_BAD_EXE_FORMAT, {"CUT32.DLL"}},
         {shortened, ERROR_BAD_EXE_FORMAT, {"SHORT32.DLL", "cut short"}},
+        {older, ERROR_PROC_NOT_FOUND, {"OLDER32.DLL: ", "undefined symbol: PeerGoneAnswer"}},
         {"", ERROR_INVALID_PARAMETER, {}},
     };
     for (const Case& c : cases) {

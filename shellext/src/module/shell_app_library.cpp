@@ -7,6 +7,7 @@
 #include "module/shell_utilities.h"
 #include "vpr/locale/locale.h"
 #include "vpr/win/little_endian.h"
+#include "vpr/win/module.h"
 
 namespace {
 
@@ -75,7 +76,13 @@ CShellAppLibrary::CShellAppLibrary() {
     m_ullVersion = GetFileVersion(versionPath);
     if (m_ullVersion < kLibraryVersionNeeded) return;
     m_hLibrary = LoadLibraryA(m_strPath);
-    if (!m_hLibrary) return;
+    if (!m_hLibrary) {
+        // The reason is the calling thread's last: kept before anything else loads.
+        DWORD error = GetLastError();
+        m_strLoadFailure = vpr::win::ModuleLoadFailure().c_str();
+        if (m_strLoadFailure.IsEmpty()) m_strLoadFailure.Format("%s: error %lu", static_cast<LPCSTR>(m_strPath), error);
+        return;
+    }
     Bind(m_hLibrary, "KMAPPAllocContextHandle", m_pfnAllocContextHandle);
     Bind(m_hLibrary, "KMAPPFreeContextHandle", m_pfnFreeContextHandle);
     Bind(m_hLibrary, "KMAPPGetFoldersEx", m_pfnGetFoldersEx);

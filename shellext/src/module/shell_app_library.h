@@ -25,6 +25,10 @@ public:
     // The file version of the library found (0: none), and whether it was loaded.
     ULONGLONG GetVersion() const { return m_ullVersion; }
     BOOL IsLoaded() const { return m_hLibrary != nullptr; }
+    // Why a library of a good version could not be loaded, in the loader's
+    // words (a damaged file, a symbol the platform lacks); empty when it was
+    // loaded or not tried.
+    const CString& GetLoadFailure() const { return m_strLoadFailure; }
     // The path the library was looked for at.
     const CString& GetPath() const { return m_strPath; }
 
@@ -76,6 +80,7 @@ private:
     ULONGLONG m_ullVersion = 0;
     HMODULE m_hLibrary = nullptr;
     CString m_strPath;
+    CString m_strLoadFailure;
 
     DIR_CONTEXT (*m_pfnAllocContextHandle)() = nullptr;
     void (*m_pfnFreeContextHandle)(DIR_CONTEXT) = nullptr;

@@ -372,7 +372,9 @@ void CShellExtApp::RunProgram(LPCITEMIDLIST list, UINT flags) {
 
 BOOL CShellExtApp::GetProblems(CString* text) {
     ULONGLONG version = m_pLibrary ? m_pLibrary->GetVersion() : 0;
-    if (!m_bOldShell && version >= kLibraryVersionNeeded) return TRUE;
+    // Loaded means of a good version too: the binding loads no other.
+    bool loaded = m_pLibrary && m_pLibrary->IsLoaded();
+    if (!m_bOldShell && loaded) return TRUE;
     if (text) {
         *text = LoadText(IDS_PROBLEMS) + "\r\n";
         if (version == 0) {
@@ -381,6 +383,9 @@ BOOL CShellExtApp::GetProblems(CString* text) {
             CString outOfDate;
             outOfDate.Format(LoadText(IDS_LIBRARY_OUT_OF_DATE), kLibraryVersionText);
             *text += "\r\n" + outOfDate;
+        } else if (!loaded) {
+            // There, of a good version, but it would not load: the loader says why.
+            *text += "\r\n" + LoadText(IDS_LIBRARY_MISSING) + "\r\n" + m_pLibrary->GetLoadFailure();
         }
         if (m_bOldShell) *text += "\r\n" + LoadText(IDS_OLD_SHELL);
     }

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "list/app_list_ctrl.h"
 #include "items/folder_item.h"
 #include "view_fixture.h"
 #include "module/module_resource.h"
+#include "vpr/testing/damaged_module.h"
 #include "vpr/user/ui_driver.h"
 #include "vpr/win/clock.h"
 
@@ -336,31 +338,73 @@ TEST_F(ViewTest, RefreshWithinHalfASecondOfTheLastDoesNothing) {
     vpr::win::SetClock(nullptr);
 }
 
-TEST_F(ViewTest, WithoutTheLauncherLibraryShowsTheProblemsAndOnlyClose) {
-    std::filesystem::remove(machine->HostPath(machine->machine()->SystemDirectory() + "\\KMAPP32.DLL"));
-    library = std::make_unique<CShellAppLibrary>();
-    ASSERT_FALSE(library->IsLoaded());
-    app->m_pLibrary = library.get();
-    cache = std::make_unique<CAppCache>(library.get());
-    app->m_pCache = cache.get();
-    browser->stored = std::vector<BYTE>{};
+// A launcher library that is missing, or there with a good version but not
+// loadable (damaged, or of another release that needs a symbol this platform
+// lacks), leaves the view showing the problems, the loader's reason after
+// "Unable to load KMAPP32.DLL." for one that is there, and only Close.
+TEST_F(ViewTest, WithoutALoadableLauncherLibraryShowsTheProblemsAndOnlyClose) {
+    const std::string path = machine->HostPath(machine->machine()->SystemDirectory() + "\\KMAPP32.DLL");
+    const std::string good = path + ".good";
+    std::filesystem::copy_file(path, good);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> reason;  // what the reason holds; nothing: no reason
+    } cases[] = {
+        {"damaged",
+         [&] {
+             std::string error;
+             ASSERT_TRUE(vpr::testing::WriteDamagedModule(good, path, vpr::testing::ModuleDamage::kNoStringTable,
+                                                          &error))
+                 << error;
+         },
+         {"KMAPP32.DLL: ", "without a string table"}},
+        {"of another release",
+         [&] {
+             std::string error;
+             ASSERT_TRUE(vpr::testing::WriteModuleNeedingSymbol(good, path, "DirSearch", "DirLookup", &error))
+                 << error;
+         },
+         {"KMAPP32.DLL: ", "undefined symbol: DirLookup"}},
+        {"missing", [&] { std::filesystem::remove(path); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        library = std::make_unique<CShellAppLibrary>();
+        ASSERT_FALSE(library->IsLoaded());
+        app->m_pLibrary = library.get();
+        cache = std::make_unique<CAppCache>(library.get());
+        app->m_pCache = cache.get();
+        browser->stored = std::vector<BYTE>{};
 
-    CShellView* view = Open("");
-    ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->IsListMode());
-    EXPECT_EQ(view->GetListCtrl(), nullptr);
-    CString text;
-    view->GetDlgItem(kViewControlId)->GetWindowText(text);
-    EXPECT_NE(std::string(text).find("Unable to load KMAPP32.DLL."), std::string::npos) << text;
-    EXPECT_TRUE(browser->buttons.empty());
+        CShellView* view = Open("");
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(view->IsListMode());
+        EXPECT_EQ(view->GetListCtrl(), nullptr);
+        CString text;
+        view->GetDlgItem(kViewControlId)->GetWindowText(text);
+        const std::string problems = std::string(text), unable = "\r\n\r\nUnable to load KMAPP32.DLL.";
+        if (c.reason.empty()) {
+            EXPECT_EQ(problems.substr(problems.size() - unable.size()), unable) << problems;
+        } else {
+            EXPECT_NE(problems.find(unable + "\r\n"), std::string::npos) << problems;
+            EXPECT_EQ(problems.substr(problems.find(unable) + unable.size() + 2),
+                      std::string(library->GetLoadFailure()));
+            for (const std::string& part : c.reason) EXPECT_NE(problems.find(part), std::string::npos) << problems;
+        }
+        EXPECT_TRUE(browser->buttons.empty());
 
-    view->GetShellView()->UIActivate(SVUIA_ACTIVATE_FOCUS);
-    EXPECT_EQ(browser->PopupTexts(FCIDM_MENU_FILE), std::vector<std::string>{"&Close"});
-    EXPECT_TRUE(browser->PopupTexts(FCIDM_MENU_EDIT).empty());
-    EXPECT_EQ(browser->StatusText(), "Errors.");
-    EXPECT_EQ(view->GetShellView()->SaveViewState(), E_FAIL);
-    EXPECT_EQ(browser->streamWrites, 0);
-    Close(view);
+        view->GetShellView()->UIActivate(SVUIA_ACTIVATE_FOCUS);
+        EXPECT_EQ(browser->PopupTexts(FCIDM_MENU_FILE), std::vector<std::string>{"&Close"});
+        EXPECT_TRUE(browser->PopupTexts(FCIDM_MENU_EDIT).empty());
+        EXPECT_EQ(browser->StatusText(), "Errors.");
+        EXPECT_EQ(view->GetShellView()->SaveViewState(), E_FAIL);
+        EXPECT_EQ(browser->streamWrites, 0);
+        Close(view);
+        app->m_pCache = nullptr;
+        cache.reset();
+    }
 }
 
 TEST_F(ViewTest, AFolderThatIsGoneSendsTheBrowserElsewhere) {

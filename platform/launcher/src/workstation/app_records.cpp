@@ -39,10 +39,11 @@ const std::vector<std::string>& RecordAttributes() {
 }  // namespace
 
 KmappApplication* NewApplicationRecord(DIR_CONTEXT context, const std::string& tree, const std::string& user,
-                                       const Association& association) {
+                                       const Association& association, int* status) {
     AppAttributes attributes;
-    if (ReadAppAttributes(context, association.application, RecordAttributes(), &attributes) != DIR_SUCCESS)
-        return nullptr;
+    int read = ReadAppAttributes(context, association.application, RecordAttributes(), &attributes);
+    if (status) *status = read;
+    if (read != DIR_SUCCESS) return nullptr;
     AppIdentity identity = MakeIdentity(association.application, attributes.guid);
     auto record = new KmappApplication{};
     record->name = NewText(association.application);

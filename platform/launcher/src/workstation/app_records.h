@@ -19,9 +19,10 @@ AppIdentity MakeIdentity(const std::string& application, const std::string& guid
 bool IdentityOf(DIR_CONTEXT context, const std::string& application, AppIdentity* identity);
 
 // A new record of an association for the user of `tree`, its state the last
-// active set this process gave it; null when the application cannot be read.
+// active set this process gave it; null when the application cannot be read,
+// with the status of that read in `status` when given.
 KmappApplication* NewApplicationRecord(DIR_CONTEXT context, const std::string& tree, const std::string& user,
-                                       const Association& association);
+                                       const Association& association, int* status = nullptr);
 // Whether NewApplicationRecord is null for an application the user cannot
 // see: it is while the schema defines an attribute the record reads (with
 // none defined, it reads nothing).

@@ -64,8 +64,10 @@ TEST_F(VprlaunchTest, APersonSeesWhatWasGrantedRunsItAndIsRefusedTheRest) {
 }
 
 // An installed library that cannot be loaded is told apart from a missing
-// one, with the reason: one cut short, and one damaged where the host's
-// loader would fault, in each way the test kit damages a module.
+// one, with the reason: one cut short, one damaged where the host's loader
+// would fault, in each way the test kit damages a module, and one of another
+// release, which needs a symbol this platform lacks: that one is named as
+// such, with the command that mends it.
 TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
     std::string output;
     ASSERT_EQ(Launch("install", &output), 0) << output;
@@ -73,20 +75,29 @@ TEST_F(VprlaunchTest, SaysWhyTheInstalledLibraryCannotBeLoaded) {
     std::string host = machine->HostPath(installed);
     std::string good = host + ".good";
     std::filesystem::copy_file(host, good);
-    auto expectRefused = [&](const std::string& what) {
+    const std::string anotherRelease =
+        " (a library of another release: vprlaunch install puts this release's in place)\n";
+    auto expectRefused = [&](const std::string& what, bool ofAnotherRelease = false) {
         EXPECT_EQ(Launch("folders", &output), 1) << what;  // an exit, no signal
         EXPECT_EQ(output.rfind("vprlaunch: the launcher library at " + installed + " cannot be loaded: ", 0), 0u)
             << what << ": " << output;
         EXPECT_NE(output.find("KmApp32.dll: "), std::string::npos) << what << ": " << output;  // names the file
         EXPECT_EQ(output.find("not installed"), std::string::npos) << what << ": " << output;
+        EXPECT_EQ(output.find(anotherRelease) != std::string::npos, ofAnotherRelease) << what << ": " << output;
     };
     std::filesystem::resize_file(host, 100);  // cut short inside its headers
     expectRefused("cut short");
+    std::string error;
     for (vpr::testing::ModuleDamage damage : vpr::testing::kModuleDamages) {
-        std::string error;
         ASSERT_TRUE(vpr::testing::WriteDamagedModule(good, host, damage, &error)) << error;
         expectRefused("damage " + std::to_string(static_cast<int>(damage)));
     }
+    ASSERT_TRUE(vpr::testing::WriteModuleNeedingSymbol(good, host, "DirSearch", "DirLookup", &error)) << error;
+    expectRefused("another release", true);
+    EXPECT_NE(output.find("KmApp32.dll: undefined symbol: DirLookup" + anotherRelease), std::string::npos) << output;
+    ASSERT_EQ(Launch("install", &output), 0) << output;
+    ASSERT_EQ(Launch("folders", &output), 0) << output;
+    EXPECT_NE(output.find("Editor.acme"), std::string::npos) << output;
 }
 
 // A tree whose store cannot be read is named, in the directory's words,
@@ -125,6 +136,36 @@ TEST_F(VprlaunchTest, AStoreThatCannotBeReadIsNamed) {
     }
     ASSERT_EQ(Launch("folders", &output), 0) << output;
     EXPECT_NE(output.find("Editor.acme"), std::string::npos) << output;
+}
+
+// A listing that lacks an application the store could not give (a damaged
+// value) shows the rest, names the failure and exits with 1; one that lacks a
+// removed application is whole as far as anyone can tell, and exits with 0.
+TEST_F(VprlaunchTest, FoldersNamesAnApplicationTheStoreCannotGive) {
+    App("Sketch.acme");
+    Associate("jdoe.sales.acme", "Sketch.acme", KMAPP_ASSOC_LAUNCHER);
+    std::string output;
+    ASSERT_EQ(Launch("install", &output), 0) << output;
+    ASSERT_EQ(Launch("folders", &output), 0) << output;
+    EXPECT_NE(output.find("Sketch.acme"), std::string::npos) << output;
+    auto exec = [&](const std::string& sql) { return tree.store().database().Exec(sql.c_str()); };
+    ASSERT_EQ(exec("DELETE FROM object_values WHERE attribute = 'App:Flags' AND object = (SELECT id FROM objects "
+                   "WHERE folded = 'sketch'); INSERT INTO object_values(object, attribute, syntax, data) SELECT id, "
+                   "'App:Flags', " + std::to_string(DIR_SYNTAX_INTEGER) + ", X'0102' FROM objects WHERE folded = "
+                   "'sketch';"),
+              win::StoreFault::kNone);
+    EXPECT_EQ(Launch("folders", &output), 1);
+    EXPECT_NE(output.find("Editor.acme  flags 0x1"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sketch.acme"), std::string::npos) << output;
+    EXPECT_NE(output.find("vprlaunch: TEST_TREE: applications left out of the list: a stored value is damaged "
+                          "(-625)\n"),
+              std::string::npos)
+        << output;
+    ASSERT_EQ(exec("DELETE FROM objects WHERE folded = 'sketch'"), win::StoreFault::kNone);
+    EXPECT_EQ(Launch("folders", &output), 0);
+    EXPECT_NE(output.find("Editor.acme  flags 0x1"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sketch.acme"), std::string::npos) << output;
+    EXPECT_EQ(output.find("vprlaunch:"), std::string::npos) << output;
 }
 
 // On a full disk (VPR_DISK_FULL: no byte left beneath a folder) the launcher

@@ -9,6 +9,7 @@
 #include "host_fixture.h"
 #include "kmapp32.h"
 #include "objbase.h"
+#include "vpr/testing/damaged_module.h"
 #include "vpr/shellhost/shell_script.h"
 
 namespace {
@@ -205,6 +206,26 @@ TEST_F(ViewHostTest, PersonalFoldersAreMadeRenamedAndDeletedInTheView) {
               "answered yes\n"
               "clicked Delete\n"
               "status: 0 Object(s)\n");
+}
+
+// A launcher library that is there with a good version but cannot be loaded
+// (here one of another release, needing a symbol this platform lacks) gives
+// no empty list: the view shows its problems (their text is the view tests'),
+// with the status "Errors." and only Close.
+TEST_F(ViewHostTest, ALibraryThatCannotBeLoadedGivesTheProblemsNotAnEmptyList) {
+    std::string library = machine_->HostPath("C:\\WINDOWS\\SYSTEM32\\KmApp32.dll"), error;
+    ASSERT_TRUE(vpr::testing::WriteModuleNeedingSymbol(library, library, "DirSearch", "DirLookup", &error)) << error;
+    std::string out = Run(
+        "explore VPR Explorer\n"
+        "list\n"
+        "commands File\n"
+        "exit\n",
+        1);
+    EXPECT_EQ(out, "shell started\n"
+              "exploring VPR Explorer\n"
+              "status: Errors.\n"
+              "error: no list of items is shown\n"
+              "  Close\n");
 }
 
 }  // namespace

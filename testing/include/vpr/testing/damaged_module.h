@@ -1,6 +1,7 @@
 // Damaged copies of a built ELF module, each changed in a few bytes where the
 // host's dynamic loader reads without a check, so that tests show a damaged
-// module refused with an error instead of a crash.
+// module refused with an error instead of a crash; and a copy that needs a
+// symbol nothing exports, as a build of another release does.
 #pragma once
 
 #include <string>
@@ -30,5 +31,14 @@ inline constexpr ModuleDamage kModuleDamages[] = {
 // false with what is wrong in `error` when the module has no part to damage
 // so or cannot be read or written.
 bool WriteDamagedModule(const std::string& from, const std::string& to, ModuleDamage damage, std::string* error);
+
+// Writes to `to` the module at `from` as a build of another release would
+// be: where it needs `symbol` (a name it imports) it needs `renamed` (of the
+// same length) instead, which no library here exports, so that loading it
+// fails for a missing symbol. False with what is wrong in `error` when the
+// module's dynamic string table does not hold `symbol` or the names differ
+// in length.
+bool WriteModuleNeedingSymbol(const std::string& from, const std::string& to, const std::string& symbol,
+                              const std::string& renamed, std::string* error);
 
 }  // namespace vpr::testing

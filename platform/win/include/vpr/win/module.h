@@ -67,7 +67,10 @@ namespace vpr::win {
 // Why the last LoadLibraryA of this thread could not load the module file it
 // found, in the dynamic loader's own words when it was the one to refuse
 // ("...: libfoo.so: cannot open shared object file: ..."); empty when that
-// call succeeded or found no file at all.
+// call succeeded or found no file at all. Its error then tells the kind:
+// ERROR_MOD_NOT_FOUND a library the module needs is nowhere,
+// ERROR_PROC_NOT_FOUND it needs a symbol no library here has (a module of
+// another release), ERROR_BAD_EXE_FORMAT the file is damaged or no module.
 std::string ModuleLoadFailure();
 
 // The module whose file holds the given code or data address (the program,
