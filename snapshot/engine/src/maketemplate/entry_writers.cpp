@@ -64,8 +64,32 @@ DWORD TemplateRegistryType(DWORD windowsType, const std::string& valueName) {
     }
 }
 
+EntryWriters::EntryWriters(const TemplateWriterLibrary& library, HFILE templateFile)
+    : library_(library), gathered_(std::make_shared<vpr::win::MemoryFile>()),
+      handle_(vpr::win::MemoryFile::Open(gathered_)) {
+    template_.Reset(templateFile);
+}
+
+EntryWriters::~EntryWriters() { _lclose(handle_); }
+
+void EntryWriters::MoveGathered() {
+    std::vector<uint8_t> records = gathered_->Contents();
+    template_.Write(records.data(), records.size());
+    uint64_t start = 0;
+    gathered_->Seek(0, FILE_BEGIN, &start);
+    gathered_->Truncate();
+}
+
+bool EntryWriters::Flush() {
+    MoveGathered();
+    return template_.Flush();
+}
+
 void EntryWriters::Check(LONG result, const char* what) {
     if (result != 0) throw TemplateWriteFailed(std::string("cannot write ") + what + " to the template");
+    if (gathered_->Position() < BufferedFile::kPiece) return;
+    MoveGathered();
+    if (template_.failed()) throw TemplateWriteFailed("cannot write the template");
 }
 
 void EntryWriters::FileCopy(DWORD flags, const std::string& source, const std::string& target) {

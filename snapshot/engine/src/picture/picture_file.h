@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/buffered_file.h"
 #include "windows.h"
 
 namespace snapshot {
@@ -93,10 +94,11 @@ public:
     void WriteGroupItemRecord(const GroupItem& item);
 
 private:
-    void Flush();
+    // A write the file refused stops the program with string 35.
+    void StopOnFailedWrite() const;
 
     HFILE file_ = HFILE_ERROR;
-    std::vector<uint8_t> pending_;
+    BufferedFile buffer_;
 };
 
 // Reads a picture file through its own buffer; positions are offsets in
