@@ -173,8 +173,6 @@ int Run(int files) {
     fs::copy(work, kept, fs::copy_options::recursive);
     std::string before = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 0))).filename().string();
     std::string after = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 1))).filename().string();
-    std::string out = machine.HostPath("C:\\OUT");
-    std::string baseCopies = machine.HostPath("C:\\BASECOPY");
     std::vector<std::string> changedPaths;  // as Windows paths on D:
     for (const auto& path : changed) {
         std::string relative = path.substr(root.size());
@@ -185,20 +183,22 @@ int Run(int files) {
     for (int round = 0; round < kTemplateRounds; ++round) {
         fs::remove_all(work);
         fs::copy(kept, work, fs::copy_options::recursive);
-        fs::remove_all(out);
-        fs::create_directories(out + "/FILES");
-        fs::remove_all(baseCopies);
-        fs::create_directories(baseCopies);
+        // Each round copies into folders of its own, made now: files the
+        // bench deleted just before would slow the next files made, and
+        // the one measured after the other more.
+        std::string out = "C:\\OUT" + std::to_string(round), baseCopies = "C:\\BASECOPY" + std::to_string(round);
+        fs::create_directories(machine.HostPath(out + "\\FILES"));
+        fs::create_directories(machine.HostPath(baseCopies));
         g_reports.clear();
         auto start = Clock::now();
-        if (IMPRXMakeTemplate('C', "C:\\OUT\\app.qmt", "C:\\OUT\\FILES", Progress) != 0)
+        if (IMPRXMakeTemplate('C', (out + "\\app.qmt").c_str(), (out + "\\FILES").c_str(), Progress) != 0)
             throw std::runtime_error("the template step failed");
         double step = Seconds(start);
         start = Clock::now();
         ReadPicture(before + "/files.txt");
         ReadPicture(after + "/files.txt");
         double reading = Seconds(start);
-        CopyNumbered(changedPaths, "C:\\BASECOPY");
+        CopyNumbered(changedPaths, baseCopies);
         filePass.Add(FilePassSeconds(), reading);
         templateStep.Add(step, Seconds(start));
     }
