@@ -13,7 +13,7 @@
 #include "../core/buffered_file.h"
 #include "../core/template_writer_library.h"
 #include "../picture/picture_file.h"
-#include "vpr/win/memory_file.h"
+#include "path_macros.h"
 
 namespace snapshot {
 
@@ -33,9 +33,9 @@ constexpr DWORD kAppFlagAlwaysReboot = 0x200;
 // key's default value, type 4 Default.
 DWORD TemplateRegistryType(DWORD windowsType, const std::string& valueName);
 
-// The entry points write each record, whole, into an in-memory file; the
-// records go on to the template in large pieces, so that a template of
-// thousands of small records takes few writes.
+// The entry points write each record, whole, into a file of the writers'
+// own, from which the records go on to the template in large pieces, so
+// that a template of thousands of small records takes few writes.
 class EntryWriters {
 public:
     EntryWriters(const TemplateWriterLibrary& library, HFILE templateFile);
@@ -77,13 +77,12 @@ private:
     void UserIcon(DWORD subtype, const GroupItem& item, const std::string& program);
     void FileCopy(DWORD flags, const std::string& source, const std::string& target);
     void Check(LONG result, const char* what);
-    // Moves the records gathered to the template.
-    void MoveGathered();
 
+    class GatheringFile;
     const TemplateWriterLibrary& library_;
-    std::shared_ptr<vpr::win::MemoryFile> gathered_;
-    HFILE handle_;  // the in-memory file's, which the entry points write to
-    BufferedFile template_;
+    const PathMacros macros_;
+    std::shared_ptr<GatheringFile> gathering_;
+    HFILE handle_;  // the gathering file's, which the entry points write to
 };
 
 }  // namespace snapshot
