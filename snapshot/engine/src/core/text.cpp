@@ -17,15 +17,18 @@ void UpperCaseInPlace(std::string* text) {
 }
 
 int CompareUpperCase(std::string_view a, std::string_view b) {
-    if (a == b) return 0;
     // Every code page takes a byte under 0x80 for a character of its own,
     // and upper-cases only 'a' to 'z' of them; past such bytes the case of
-    // one character may hang on the bytes before it, and the texts are
-    // upper-cased whole.
+    // one character may hang on the bytes before it, and texts that differ
+    // are upper-cased whole.
     size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
-        if (p >= 0x80 || q >= 0x80 || p == 0 || q == 0) return UpperCase(std::string(a)).compare(UpperCase(std::string(b)));
+        if (p >= 0x80 || q >= 0x80 || p == 0 || q == 0) {
+            if (a == b) return 0;
+            return UpperCase(std::string(a)).compare(UpperCase(std::string(b)));
+        }
+        if (p == q) continue;
         if (p >= 'a' && p <= 'z') p -= 0x20;
         if (q >= 'a' && q <= 'z') q -= 0x20;
         if (p != q) return p < q ? -1 : 1;

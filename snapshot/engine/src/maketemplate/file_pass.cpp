@@ -49,6 +49,7 @@ private:
     TemplateRun& run_;
     std::vector<std::string> sharedNewLines_, sharedDeletedLines_;
     std::unordered_set<std::string> sharedNew_, sharedDeleted_, textFiles_;
+    std::vector<bool> matched_;  // of a directory's files before; kept from one to the next
 };
 
 void FilePass::Run() {
@@ -120,7 +121,8 @@ void SortedFiles::Sort() {
 // file keeps its name). A file's path is made only when it is new or
 // changed; most are neither.
 void FilePass::CompareDirFiles(const std::string& directory, const SortedFiles& before, const SortedFiles& after) {
-    std::vector<bool> matched(before.size(), false);
+    std::vector<bool>& matched = matched_;
+    matched.assign(before.size(), false);
     size_t b = 0;
     for (size_t a = 0; a < after.size(); ++a) {
         const FileRecord& file = after.Record(a);

@@ -181,8 +181,6 @@ bool PictureReader::Skip(uint64_t count) {
     return true;
 }
 
-bool PictureReader::ReadTag(uint32_t* tag) { return ReadInt(tag); }
-
 bool PictureReader::ReadInt(uint32_t* value) {
     if (const uint8_t* buffered = Buffered(4)) {
         *value = vpr::win::GetLe32(buffered);
@@ -260,7 +258,12 @@ bool PictureReader::ReadGroupItemRecord(GroupItem* item) {
 }
 
 bool PictureReader::SkipFileRecord() {
+    // Most records lie whole in the buffer: their name's length is read there.
     uint32_t length = 0;
+    if (const uint8_t* fields = Buffered(12)) {
+        length = vpr::win::GetLe32(fields + 8);
+        return length <= kMaxPictureString && Skip(12 + uint64_t{length});
+    }
     return Skip(8) && ReadInt(&length) && length <= kMaxPictureString && Skip(length);
 }
 

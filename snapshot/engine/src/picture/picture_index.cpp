@@ -23,9 +23,11 @@ void PictureIndex::Add(IndexRow row) {
 }
 
 void PictureIndex::Sort() {
-    std::stable_sort(rows.begin(), rows.end(), [](const IndexRow& a, const IndexRow& b) {
+    auto less = [](const IndexRow& a, const IndexRow& b) {
         return a.upper != b.upper ? a.upper < b.upper : a.text < b.text;
-    });
+    };
+    // A picture lists directories and keys mostly in this order already.
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::stable_sort(rows.begin(), rows.end(), less);
 }
 
 void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
