@@ -185,8 +185,9 @@ int Run(int files) {
         fs::copy(kept, work, fs::copy_options::recursive);
         // Each round copies into folders of its own, made now: files the
         // bench deleted just before would slow the next files made, and
-        // the one measured after the other more.
-        std::string out = "C:\\OUT" + std::to_string(round), baseCopies = "C:\\BASECOPY" + std::to_string(round);
+        // the one measured after the other more. The baseline's folder is
+        // as deep as the new-files folder of the step.
+        std::string out = "C:\\OUT" + std::to_string(round), baseCopies = "C:\\BASE" + std::to_string(round) + "\\FILES";
         fs::create_directories(machine.HostPath(out + "\\FILES"));
         fs::create_directories(machine.HostPath(baseCopies));
         g_reports.clear();
