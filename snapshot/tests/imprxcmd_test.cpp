@@ -136,6 +136,53 @@ TEST_F(ImprxcmdTest, CommandLinesItRefuses) {
     EXPECT_NE(out_.find("usage: imprxcmd"), std::string::npos);
 }
 
+// A drive of the scope that the machine does not map is refused with one
+// line and exit code 1 before anything is pictured: the earlier pictures
+// stay whole, and make still gives their template.
+TEST_F(ImprxcmdTest, ADriveTheMachineDoesNotMapIsRefusedAndThePicturesStay) {
+    auto mapD = [this](bool mapped) {
+        vpr::machine::Machine facts = *machine_.machine();
+        fs::create_directories(machine_.root() + "/d");
+        if (mapped) facts.drives['D'] = machine_.root() + "/d";
+        else facts.drives.erase('D');
+        std::string error;
+        ASSERT_TRUE(facts.Save(&error)) << error;
+        ASSERT_TRUE(vpr::machine::ReloadMachine(&error)) << error;
+    };
+    ASSERT_NO_FATAL_FAILURE(mapD(true));
+    ASSERT_EQ(Imprxcmd({"before", "--drive", "D:"}), 0) << err_;
+    std::ofstream(Host("C:\\added.txt")) << "added";
+    ASSERT_EQ(Imprxcmd({"after"}), 0) << err_;
+    auto pictures = [this] {
+        return ReadHostFile(Host("C:\\imprix.dir\\before\\files.txt")) + "|" +
+               ReadHostFile(Host("C:\\imprix.dir\\after\\files.txt")) + "|" +
+               ReadHostFile(Host("C:\\imprix.dir\\imprxdef.ini"));
+    };
+    const std::string taken = pictures();
+    ASSERT_NE(taken.find("D:"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        bool dMapped;
+        const char* says;
+    } cases[] = {
+        {{"before", "--drive", "Q:"}, true, "imprxcmd: drive Q: is not mapped: nothing was pictured\n"},
+        {{"before", "--drive", "q:", "--drive", "R:"}, true,
+         "imprxcmd: drives q:, R: are not mapped: nothing was pictured\n"},
+        {{"--boot", "Q", "before"}, true, "imprxcmd: drive Q: is not mapped: nothing was pictured\n"},
+        // D: of the first picture went away before the second.
+        {{"after"}, false, "imprxcmd: drive D: is not mapped: nothing was pictured\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(mapD(c.dMapped));
+        EXPECT_EQ(Imprxcmd(c.arguments), 1) << c.says;
+        EXPECT_EQ(err_, c.says);
+        EXPECT_TRUE(pictures() == taken) << c.says << ": the pictures changed";
+    }
+    ASSERT_EQ(Imprxcmd({"make", "C:\\OUT\\t.qmt", "C:\\OUT\\FILES", "--name", "App"}), 0) << err_;
+    EXPECT_NE(Dump("C:\\OUT\\t.qmt").find("Target=C:\\added.txt"), std::string::npos);
+}
+
 TEST_F(ImprxcmdTest, TheSecondPictureKeepsTheFirstOnesFastScan) {
     ASSERT_EQ(Imprxcmd({"before"}), 0) << err_;
     EXPECT_EQ(Imprxcmd({"after", "--fast"}), 2);

@@ -38,6 +38,22 @@ bool IsDriveEntry(const std::string& text) {
            ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
+// The drives of a picture's scope that the machine does not map, named in
+// one text ("drive Q: is not mapped"); "" when every one is there. A picture
+// would list nothing of such a drive, and a template would read that as
+// every file of it gone.
+std::string UnmappedDrives(const std::vector<std::string>& drives) {
+    std::string names;
+    size_t count = 0;
+    for (const auto& drive : drives) {
+        if (GetDriveTypeA(drive.c_str()) != DRIVE_NO_ROOT_DIR) continue;
+        names += (count++ == 0 ? "" : ", ") + drive;
+    }
+    if (count == 0) return "";
+    return (count == 1 ? "drive " : "drives ") + names + (count == 1 ? " is" : " are") +
+           " not mapped: nothing was pictured";
+}
+
 // The person at the machine, as imprxcmd plays it: the disk and memory
 // failures and a template that cannot be made are read and acknowledged.
 // Every answer is told on `err`.
@@ -237,6 +253,10 @@ int ImprxCommand::Before(const Options& options) {
     for (const auto& name : options.excludeFiles) AddSorted(&lists.excludeFiles, name);
     for (const auto& path : options.excludeDirectories) AddSorted(&lists.excludeDirectories, path);
     for (const auto& path : options.textFiles) AddSorted(&lists.textFiles, path);
+    // Refused before the work directory is made anew, so that an earlier
+    // run's pictures stay.
+    std::string unmapped = UnmappedDrives(lists.drives);
+    if (!unmapped.empty()) return Fail(unmapped);
     IMPRXDeleteHiddenDir(options.boot);
     IMPRXCreateBeforeDir(options.boot);
     std::string error;
@@ -257,6 +277,10 @@ int ImprxCommand::After(const Options& options) {
     bool recorded = GetPrivateProfileIntA(kStringsSection, kFastScanKey, 0, defaults.c_str()) != 0;
     if (options.fast && !recorded)
         return Refuse("--fast: the first picture was taken without it, so the second must be too");
+    // A drive of the first picture that is gone now is refused, before an
+    // earlier second picture is touched.
+    std::string unmapped = UnmappedDrives(ReadSectionKeys(defaults, kDrivesSection));
+    if (!unmapped.empty()) return Fail(unmapped);
     Settings().fastScan = recorded;
     IMPRXCreateAfterDir(options.boot);
     IMPRXTakePicture(options.boot, defaults.c_str(), 1, Progress);

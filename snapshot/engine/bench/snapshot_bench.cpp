@@ -5,10 +5,13 @@
 //  - after 1% of the files changed, 0.5% new, 0.5% deleted and a new
 //    folder, the file pass of the template step against reading both
 //    pictures whole: reading time / file pass time (0.5 means twice as long);
-//  - the whole template step against reading both pictures and a host copy
-//    of the changed and new files.
+//  - the whole template step against reading both pictures and the same
+//    copies of the changed and new files made by CopyFileA alone, the
+//    platform call the step copies with: what is left is the step's own
+//    work (comparing, the template and filedef.txt), held to a tenth.
 // Run by hand from a release tree (scripts/bench.sh).
 //   snapshot_bench [--files N]      N files (default 100000) in N/100 folders
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 3;
+// The template step is held near its baseline: more rounds steady its best.
+constexpr int kTemplateRounds = 5;
 constexpr int kFilesPerFolder = 100;
 
 using Clock = std::chrono::steady_clock;
@@ -85,11 +90,12 @@ std::vector<std::string> ChangeFiles(const std::string& root, int folders) {
     return written;
 }
 
-// The changed and new files copied on the host into one folder.
-void CopyFlat(const std::vector<std::string>& files, const std::string& folder) {
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (size_t i = 0; i < files.size(); ++i) fs::copy_file(files[i], folder + "/" + std::to_string(i) + ".DAT");
+// The changed and new files copied by CopyFileA into one folder of the
+// machine, numbered as the template step numbers its copies.
+void CopyNumbered(const std::vector<std::string>& windowsPaths, const std::string& folder) {
+    for (size_t i = 0; i < windowsPaths.size(); ++i)
+        if (!CopyFileA(windowsPaths[i].c_str(), (folder + "\\" + std::to_string(i + 1) + ".fil").c_str(), FALSE))
+            throw std::runtime_error("cannot copy " + windowsPaths[i]);
 }
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -167,30 +173,40 @@ int Run(int files) {
     fs::copy(work, kept, fs::copy_options::recursive);
     std::string before = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 0))).filename().string();
     std::string after = kept + "/" + fs::path(machine.HostPath(snapshot::PictureDirectory('C', 1))).filename().string();
-    std::string out = machine.HostPath("C:\\OUT");
+    std::vector<std::string> changedPaths;  // as Windows paths on D:
+    for (const auto& path : changed) {
+        std::string relative = path.substr(root.size());
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        changedPaths.push_back("D:" + relative);
+    }
     vpr::testing::BenchRounds filePass, templateStep;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kTemplateRounds; ++round) {
         fs::remove_all(work);
         fs::copy(kept, work, fs::copy_options::recursive);
-        fs::remove_all(out);
-        fs::create_directories(out + "/FILES");
+        // Each round copies into folders of its own, made now: files the
+        // bench deleted just before would slow the next files made, and
+        // the one measured after the other more. The baseline's folder is
+        // as deep as the new-files folder of the step.
+        std::string out = "C:\\OUT" + std::to_string(round), baseCopies = "C:\\BASE" + std::to_string(round) + "\\FILES";
+        fs::create_directories(machine.HostPath(out + "\\FILES"));
+        fs::create_directories(machine.HostPath(baseCopies));
         g_reports.clear();
         auto start = Clock::now();
-        if (IMPRXMakeTemplate('C', "C:\\OUT\\app.qmt", "C:\\OUT\\FILES", Progress) != 0)
+        if (IMPRXMakeTemplate('C', (out + "\\app.qmt").c_str(), (out + "\\FILES").c_str(), Progress) != 0)
             throw std::runtime_error("the template step failed");
         double step = Seconds(start);
         start = Clock::now();
         ReadPicture(before + "/files.txt");
         ReadPicture(after + "/files.txt");
         double reading = Seconds(start);
-        CopyFlat(changed, machine.root() + "/hostcopy");
+        CopyNumbered(changedPaths, baseCopies);
         filePass.Add(FilePassSeconds(), reading);
         templateStep.Add(step, Seconds(start));
     }
     filePass.Print("file pass, 2% of " + std::to_string(files) + " changed", files, files,
                    ">= 0.5 (at most 2x reading)");
     templateStep.Print("template step, 2% of " + std::to_string(files) + " changed", files, files,
-                       ">= 0.667 (at most 1.5x reading + copy)");
+                       ">= 0.9 (reading + CopyFileA copies)");
     snapshot::SetProgramStop(nullptr);
     snapshot::StopEngine();
     return 0;

@@ -36,6 +36,8 @@ void Progress(LPCSTR text) { g_progress.push_back(text); }
 
 std::string Dword(uint32_t value) { return IntBytes(value); }
 
+void SetStartupLoad(const char* list) { WritePrivateProfileStringA("windows", "load", list, "win.ini"); }
+
 class MakeTemplateTest : public EngineTest {
 protected:
     explicit MakeTemplateTest(const vpr::machine::CreateOptions& options = {}) : EngineTest(options) {
@@ -148,6 +150,26 @@ const Change kChanges[] = {
     {"ChangedWinIniKeyGivesIdentifiersNotACopy", nullptr,
      [](ChangeTest&) { WritePrivateProfileStringA("windows", "Beep", "no", "win.ini"); },
      {"3.1|1|%*WINDIR%\\win.ini|windows|Beep|no", "3.2|1|%*WINDIR%\\win.ini|windows|Beep|yes"}},
+    // The wizard keeps itself in win.ini's start-up list while a run spans a
+    // restart, under the path of the copy that ran: a run resumed by another
+    // copy finds another path there. Neither is the installer's; what the
+    // installer put into the list is, and a "load" elsewhere is no wizard's.
+    {"TheWizardsStartupEntryOfAnotherCopyIsNoEntry",
+     [](ChangeTest&) { SetStartupLoad("c:\\tools\\a.exe,z:\\build1\\bin\\imprxe32"); },
+     [](ChangeTest&) {
+         SetStartupLoad("c:\\tools\\a.exe,z:\\release2\\imprxe32");
+         WritePrivateProfileStringA("Other", "load", "z:\\release2\\imprxe32", "win.ini");
+     },
+     {"3.1|1|%*WINDIR%\\win.ini|Other|load|z:\\release2\\imprxe32"}},
+    {"AnInstallersStartupProgramIsAnEntryWithoutTheWizard",
+     [](ChangeTest&) { SetStartupLoad("z:\\build1\\bin\\imprxe32"); },
+     [](ChangeTest&) { SetStartupLoad("c:\\fakeapp\\tray.exe,z:\\release2\\imprxe32"); },
+     {"3.1|1|%*WINDIR%\\win.ini|windows|load|c:\\fakeapp\\tray.exe"}},
+    {"AnInstallerTakingAProgramOutOfTheStartupList",
+     [](ChangeTest&) { SetStartupLoad("c:\\old\\a.exe,c:\\b.exe,z:\\build1\\bin\\imprxe32"); },
+     [](ChangeTest&) { SetStartupLoad("c:\\b.exe,z:\\release2\\imprxe32"); },
+     {"3.1|1|%*WINDIR%\\win.ini|windows|load|c:\\b.exe",
+      "3.2|1|%*WINDIR%\\win.ini|windows|load|c:\\old\\a.exe,c:\\b.exe"}},
     {"NewIniFileIsCopiedButGetsOnlyIdentifiers", nullptr,
      [](ChangeTest& t) { t.Write("C:\\WINDOWS\\app.ini", "; comment\r\n[Main]\r\nPath=C:\\WINDOWS\\app\r\n\r\n"
                                  "[Other]\r\nx=1\r\n"); },
@@ -366,18 +388,39 @@ TEST_F(MakeTemplateTest, MissingPictureGivesMinusOneWithoutABox) {
     EXPECT_FALSE(Settings().failureShown);
 }
 
-TEST_F(MakeTemplateTest, FailedWriteKeepsTheOldTemplateAndTheWorkDirectory) {
-    WriteFile(kTemplate, "old template");
-    MakeDirectory("C:\\NF");
-    Before();
-    for (int i = 0; i < 20; ++i) SetRegistryValue(HKEY_CURRENT_USER, "Software\\Many", "v" + std::to_string(i), REG_SZ, "x");
-    After();
-    ASSERT_TRUE(vpr::win::InjectFileFault("C:\\OUT", vpr::win::FileFault::DiskFull, 100));
-    EXPECT_EQ(IMPRXMakeTemplate('C', kTemplate, "C:\\NF", nullptr), -1);
-    vpr::win::ClearFileFaults();
-    EXPECT_EQ(ReadFile(kTemplate), "old template");
-    EXPECT_FALSE(Exists(vpr::win::WrittenBeside(kTemplate)));
-    EXPECT_TRUE(Exists(PictureDirectory('C', 0) + "\\files.txt"));
+// The template, filedef.txt and the logs are written in large pieces: a
+// write the disk refuses shows when what was gathered is written, after
+// every entry was taken, and fails the step all the same. The old template
+// stays whole and the pictures stay for another try.
+TEST_F(MakeTemplateTest, AWriteRefusedWhenTheGatheredEntriesGoOutFailsTheStep) {
+    struct Case {
+        const char* written;  // what the disk refuses
+        std::string fault;    // the file or folder that is full
+        uint64_t bytesLeft;
+    };
+    const Case cases[] = {
+        {"the template past its signature", "C:\\OUT", 8},
+        {"filedef.txt", "C:\\NF\\filedef.txt", 0},
+        {"filshnew.txt", WorkDirectory('C') + "\\filshnew.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        WriteFile(kTemplate, "old template");
+        MakeDirectory("C:\\NF");
+        Before();
+        WriteFile("C:\\NEWAPP\\a.txt", "alpha");
+        for (int i = 0; i < 20; ++i)
+            SetRegistryValue(HKEY_CURRENT_USER, "Software\\Many", "v" + std::to_string(i), REG_SZ, "x");
+        SetRegistryValue(HKEY_LOCAL_MACHINE, kSharedDlls, "C:\\NEWAPP\\a.txt", REG_DWORD, Dword(1));
+        After();
+        ASSERT_TRUE(vpr::win::InjectFileFault(c.fault.c_str(), vpr::win::FileFault::DiskFull, c.bytesLeft));
+        EXPECT_EQ(IMPRXMakeTemplate('C', kTemplate, "C:\\NF", nullptr), -1);
+        vpr::win::ClearFileFaults();
+        EXPECT_EQ(ReadFile(kTemplate), "old template");
+        EXPECT_FALSE(Exists(vpr::win::WrittenBeside(kTemplate)));
+        EXPECT_TRUE(Exists(PictureDirectory('C', 0) + "\\files.txt"));
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kSharedDlls, "C:\\NEWAPP\\a.txt");
+    }
 }
 
 // A copy blocked by a folder of its name: the dialog asks, Retry tries

@@ -6,12 +6,9 @@
 
 #include <string>
 
-namespace snapshot {
+#include "snapshot/engine/own_load_entries.h"
 
-// The list without every entry whose upper-case form contains "IMPRX"; the
-// other entries stay character for character (blanks included), joined with
-// commas in their order.
-std::string StripOwnLoadEntries(const std::string& list);
+namespace snapshot {
 
 // Puts `programPath` at the end of the list (after taking out earlier
 // entries of the wizard) and writes the whole value back in lower case.

@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 #include "snapshot/engine/mb_strings.h"
 #include "vpr/locale/locale.h"
 
@@ -12,6 +14,28 @@ std::string UpperCase(std::string text) {
 
 void UpperCaseInPlace(std::string* text) {
     if (!text->empty()) KMLstrupr(text->data());
+}
+
+int CompareUpperCase(std::string_view a, std::string_view b) {
+    // Every code page takes a byte under 0x80 for a character of its own,
+    // and upper-cases only 'a' to 'z' of them; past such bytes the case of
+    // one character may hang on the bytes before it, and texts that differ
+    // are upper-cased whole.
+    size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
+        if (p >= 0x80 || q >= 0x80 || p == 0 || q == 0) {
+            if (a == b) return 0;
+            return UpperCase(std::string(a)).compare(UpperCase(std::string(b)));
+        }
+        if (p == q) continue;
+        if (p >= 'a' && p <= 'z') p -= 0x20;
+        if (q >= 'a' && q <= 'z') q -= 0x20;
+        if (p != q) return p < q ? -1 : 1;
+    }
+    // Upper case keeps a text's length, so the shorter one, a start of the
+    // other, comes first.
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 std::string CutAtCharacter(const std::string& text, size_t maxBytes) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace snapshot {
@@ -13,6 +14,10 @@ std::string UpperCase(std::string text);
 // The same in place, so that a string kept from one use to the next keeps
 // its storage.
 void UpperCaseInPlace(std::string* text);
+// Compares two texts as their locale upper case compares (below, at or
+// above 0). Equal texts and texts of plain ASCII up to their first
+// difference are compared as they stand, without upper-case copies.
+int CompareUpperCase(std::string_view a, std::string_view b);
 // The longest start of `text` that holds whole characters and at most
 // `maxBytes` bytes.
 std::string CutAtCharacter(const std::string& text, size_t maxBytes);

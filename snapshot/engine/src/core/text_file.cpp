@@ -52,16 +52,20 @@ std::string ValueOfLine(const std::string& line) {
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
+bool TextFileWriter::Opened(HFILE file) {
+    file_ = file;
+    buffer_.Reset(file);
+    return file != HFILE_ERROR;
+}
+
 bool TextFileWriter::Create(const std::string& path) {
     Close();
-    file_ = _lcreat(path.c_str(), 0);
-    return file_ != HFILE_ERROR;
+    return Opened(_lcreat(path.c_str(), 0));
 }
 
 bool TextFileWriter::OpenForAppend(const std::string& path) {
     Close();
-    file_ = _lopen(path.c_str(), OF_WRITE | OF_SHARE_DENY_NONE);
-    if (file_ == HFILE_ERROR) return Create(path);
+    if (!Opened(_lopen(path.c_str(), OF_WRITE | OF_SHARE_DENY_NONE))) return Create(path);
     if (_llseek(file_, 0, FILE_END) < 0) {
         Close();
         return false;
@@ -71,15 +75,17 @@ bool TextFileWriter::OpenForAppend(const std::string& path) {
 
 bool TextFileWriter::WriteLine(const std::string& line) {
     if (file_ == HFILE_ERROR) return false;
-    std::string bytes = line + "\r\n";
-    return _lwrite(file_, bytes.data(), static_cast<UINT>(bytes.size())) == bytes.size();
+    buffer_.Write(line.data(), line.size());
+    buffer_.Write("\r\n", 2);
+    return !buffer_.failed();
 }
 
 bool TextFileWriter::Close() {
     if (file_ == HFILE_ERROR) return true;
+    bool flushed = buffer_.Flush();
     HFILE file = file_;
     file_ = HFILE_ERROR;
-    return _lclose(file) != HFILE_ERROR;
+    return _lclose(file) != HFILE_ERROR && flushed;
 }
 
 bool AppendLine(const std::string& path, const std::string& line) {

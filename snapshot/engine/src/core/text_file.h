@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "buffered_file.h"
 #include "windows.h"
 
 namespace snapshot {
@@ -22,6 +23,8 @@ std::string LookupListValue(const std::vector<std::string>& lines, const std::st
 std::string KeyOfLine(const std::string& line);
 std::string ValueOfLine(const std::string& line);
 
+// Lines gather in memory and reach the file in large pieces: a write the
+// file refuses fails the next WriteLine, or Close.
 class TextFileWriter {
 public:
     TextFileWriter() = default;
@@ -32,13 +35,17 @@ public:
     // Creates the file anew, or opens it for appending (made when missing).
     bool Create(const std::string& path);
     bool OpenForAppend(const std::string& path);
-    // Writes the line and CR LF; false when the write fails.
+    // Writes the line and CR LF; false when this or an earlier write failed.
     bool WriteLine(const std::string& line);
+    // Writes what gathered and closes; false when a write or the close failed.
     bool Close();
     bool IsOpen() const { return file_ != HFILE_ERROR; }
 
 private:
+    bool Opened(HFILE file);
+
     HFILE file_ = HFILE_ERROR;
+    BufferedFile buffer_;
 };
 
 // Appends one line to a file (made when missing).

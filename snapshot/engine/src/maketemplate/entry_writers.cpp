@@ -1,10 +1,12 @@
 #include "entry_writers.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "../core/text.h"
 #include "path_macros.h"
 #include "snapshot/engine/engine_settings.h"
+#include "vpr/win/handle_table.h"
 
 namespace snapshot {
 
@@ -64,6 +66,58 @@ DWORD TemplateRegistryType(DWORD windowsType, const std::string& valueName) {
     }
 }
 
+// The file the entry points write to. What they write goes on to the
+// template through a BufferedFile: each record is whole in this file when
+// the call returns, and the template takes few large writes. A write the
+// template refused fails the entry point that finds it, or Flush.
+class EntryWriters::GatheringFile final : public vpr::win::FileObject {
+public:
+    explicit GatheringFile(HFILE templateFile) { template_.Reset(templateFile); }
+
+    DWORD Write(const void* bytes, uint32_t count, uint32_t* done) override {
+        std::lock_guard lock(mutex_);
+        template_.Write(bytes, count);
+        *done = template_.failed() ? 0 : count;
+        position_ += *done;
+        return template_.failed() ? ERROR_WRITE_FAULT : ERROR_SUCCESS;
+    }
+    // Where the next record goes; the file is written only from its end.
+    DWORD Seek(int64_t offset, int origin, uint64_t* position) override {
+        std::lock_guard lock(mutex_);
+        if (offset != 0 || origin != FILE_CURRENT) return ERROR_NOT_SUPPORTED;
+        *position = position_;
+        return ERROR_SUCCESS;
+    }
+    DWORD Read(void*, uint32_t, uint32_t* done) override {
+        *done = 0;
+        return ERROR_ACCESS_DENIED;
+    }
+    DWORD Truncate() override { return ERROR_ACCESS_DENIED; }
+    DWORD Size(uint64_t* size) override {
+        std::lock_guard lock(mutex_);
+        *size = position_;
+        return ERROR_SUCCESS;
+    }
+
+    bool Flush() {
+        std::lock_guard lock(mutex_);
+        return template_.Flush();
+    }
+
+private:
+    std::mutex mutex_;  // guards the members below
+    BufferedFile template_;
+    uint64_t position_ = 0;
+};
+
+EntryWriters::EntryWriters(const TemplateWriterLibrary& library, HFILE templateFile)
+    : library_(library), gathering_(std::make_shared<GatheringFile>(templateFile)),
+      handle_(vpr::win::OpenFileObject(gathering_)) {}
+
+EntryWriters::~EntryWriters() { _lclose(handle_); }
+
+bool EntryWriters::Flush() { return gathering_->Flush(); }
+
 void EntryWriters::Check(LONG result, const char* what) {
     if (result != 0) throw TemplateWriteFailed(std::string("cannot write ") + what + " to the template");
 }
@@ -81,7 +135,7 @@ void EntryWriters::FileCopy(DWORD flags, const std::string& source, const std::s
         return;
     }
     if (HasExtension(target, ".INI")) return;  // ini files are described by identifier entries
-    Check(library_.WriteFileEntry(handle_, 1, flags, source.c_str(), PathToMacro(target).c_str()), "a file entry");
+    Check(library_.WriteFileEntry(handle_, 1, flags, source.c_str(), macros_.Apply(target).c_str()), "a file entry");
 }
 
 void EntryWriters::WriteFileCopyEntry(const std::string& source, const std::string& target) {
@@ -93,38 +147,38 @@ void EntryWriters::WriteSharedFileCopyEntry(const std::string& source, const std
 }
 
 void EntryWriters::WriteFileDeleteEntry(const std::string& path) {
-    Check(library_.WriteFileEntry(handle_, 2, kFlagUpdateCreate, PathToMacro(path).c_str(), ""), "a file entry");
+    Check(library_.WriteFileEntry(handle_, 2, kFlagUpdateCreate, macros_.Apply(path).c_str(), ""), "a file entry");
 }
 
 void EntryWriters::WriteSharedFileDeleteEntry(const std::string& path) {
-    Check(library_.WriteFileEntry(handle_, 2, kFlagUpdateCreate | kFlagSharedFile, PathToMacro(path).c_str(), ""),
+    Check(library_.WriteFileEntry(handle_, 2, kFlagUpdateCreate | kFlagSharedFile, macros_.Apply(path).c_str(), ""),
           "a file entry");
 }
 
 void EntryWriters::WriteDirCreateEntry(const std::string& path) {
-    Check(library_.WriteDirEntry(handle_, 1, 1, PathToMacro(path).c_str()), "a directory entry");
+    Check(library_.WriteDirEntry(handle_, 1, 1, macros_.Apply(path).c_str()), "a directory entry");
 }
 
 void EntryWriters::WriteDirDeleteEntry(const std::string& path) {
-    Check(library_.WriteDirEntry(handle_, 2, 1, PathToMacro(path).c_str()), "a directory entry");
+    Check(library_.WriteDirEntry(handle_, 2, 1, macros_.Apply(path).c_str()), "a directory entry");
 }
 
 void EntryWriters::WriteIniIdentCreateEntry(const std::string& file, const std::string& section,
                                             const std::string& identifier, const std::string& value) {
-    Check(library_.WriteIdentEntry(handle_, 1, 1, PathToMacro(file).c_str(), section.c_str(),
-                                   PathToMacro(identifier).c_str(), PathToMacro(value).c_str()),
+    Check(library_.WriteIdentEntry(handle_, 1, 1, macros_.Apply(file).c_str(), section.c_str(),
+                                   macros_.Apply(identifier).c_str(), macros_.Apply(value).c_str()),
           "an ini entry");
 }
 
 void EntryWriters::WriteIniIdentDeleteEntry(const std::string& file, const std::string& section,
                                             const std::string& identifier, const std::string& value) {
-    Check(library_.WriteIdentEntry(handle_, 2, 1, PathToMacro(file).c_str(), section.c_str(), identifier.c_str(),
+    Check(library_.WriteIdentEntry(handle_, 2, 1, macros_.Apply(file).c_str(), section.c_str(), identifier.c_str(),
                                    value.c_str()),
           "an ini entry");
 }
 
 void EntryWriters::WriteIniSectionEntry(const std::string& file, const std::string& section) {
-    Check(library_.WriteSectionEntry(handle_, 1, PathToMacro(file).c_str(), section.c_str()), "an ini entry");
+    Check(library_.WriteSectionEntry(handle_, 1, macros_.Apply(file).c_str(), section.c_str()), "an ini entry");
 }
 
 void EntryWriters::WriteRegKeyCreateEntry(const std::string& key) {
@@ -141,12 +195,12 @@ void EntryWriters::WriteRegValueEntry(DWORD type, const std::string& key, const 
                                       const std::string& name) {
     DWORD templateType = TemplateRegistryType(type, name);
     if (IsProgramGroupKey(key, true)) return;
-    std::string macroName = PathToMacro(name);
+    std::string macroName = macros_.Apply(name);
     if ((templateType == kTypeString || templateType == kTypeDefault) && data.size() <= kShortStringLimit) {
         // A short string: its text up to the first NUL gets the macros and
         // is written whole with its terminator, however long it grew.
         const char* bytes = reinterpret_cast<const char*>(data.data());
-        std::string text = PathToMacro(std::string(bytes, strnlen(bytes, data.size())));
+        std::string text = macros_.Apply(std::string(bytes, strnlen(bytes, data.size())));
         Check(library_.WriteValueEntry(handle_, 1, 1, key.c_str(), macroName.c_str(), templateType,
                                        static_cast<DWORD>(text.size() + 1),
                                        reinterpret_cast<const BYTE*>(text.c_str())),
@@ -160,33 +214,33 @@ void EntryWriters::WriteRegValueEntry(DWORD type, const std::string& key, const 
 
 void EntryWriters::WriteRegValueDeleteEntry(const std::string& key, const std::string& name) {
     if (IsProgramGroupKey(key, false)) return;
-    Check(library_.WriteValueEntry(handle_, 2, 1, key.c_str(), PathToMacro(name).c_str(), 0, 0,
+    Check(library_.WriteValueEntry(handle_, 2, 1, key.c_str(), macros_.Apply(name).c_str(), 0, 0,
                                    reinterpret_cast<const BYTE*>("")),
           "a registry entry");
 }
 
 void EntryWriters::WriteTextAddEntry(const std::string& file, const std::string& line) {
-    Check(library_.WriteTextAddEntry(handle_, 2, PathToMacro(file).c_str(), PathToMacro(line).c_str()),
+    Check(library_.WriteTextAddEntry(handle_, 2, macros_.Apply(file).c_str(), macros_.Apply(line).c_str()),
           "a text entry");
 }
 
 void EntryWriters::WriteTextFindEntry(const std::string& file, const std::string& line) {
-    Check(library_.WriteTextFindEntry(handle_, 2, kFlagMatchExact, PathToMacro(file).c_str(),
-                                      PathToMacro(line).c_str(), ""),
+    Check(library_.WriteTextFindEntry(handle_, 2, kFlagMatchExact, macros_.Apply(file).c_str(),
+                                      macros_.Apply(line).c_str(), ""),
           "a text entry");
 }
 
 // A program-group item: group, item name, program, arguments, icon file,
 // working directory; flags 0, icon index, show command, shared memory 0.
 void EntryWriters::UserIcon(DWORD subtype, const GroupItem& item, const std::string& program) {
-    Check(library_.WriteUserIconEntry(handle_, subtype, PathToMacro(item.group).c_str(), PathToMacro(item.text3).c_str(),
-                                      program.c_str(), PathToMacro(item.text2).c_str(),
-                                      PathToMacro(item.text4).c_str(), PathToMacro(item.text5).c_str(), 0,
+    Check(library_.WriteUserIconEntry(handle_, subtype, macros_.Apply(item.group).c_str(), macros_.Apply(item.text3).c_str(),
+                                      program.c_str(), macros_.Apply(item.text2).c_str(),
+                                      macros_.Apply(item.text4).c_str(), macros_.Apply(item.text5).c_str(), 0,
                                       static_cast<DWORD>(item.integer1), static_cast<DWORD>(item.integer2), 0),
           "a program-group entry");
 }
 
-void EntryWriters::WritePMAddItemEntry(const GroupItem& item) { UserIcon(1, item, PathToMacro(item.text1)); }
+void EntryWriters::WritePMAddItemEntry(const GroupItem& item) { UserIcon(1, item, macros_.Apply(item.text1)); }
 
 // A delete leaves the item's program as it was pictured.
 void EntryWriters::WritePMDeleteItemEntry(const GroupItem& item) { UserIcon(2, item, item.text1); }
@@ -194,9 +248,9 @@ void EntryWriters::WritePMDeleteItemEntry(const GroupItem& item) { UserIcon(2, i
 // A shortcut: its path, then T1 description, T2 program, T3 arguments, T5
 // icon file, T4 working directory; icon index and show command.
 void EntryWriters::WriteShortcutAddEntry(const std::string& linkPath, const ShortcutBlock& block) {
-    Check(library_.WriteUserIconEntry(handle_, 3, PathToMacro(linkPath).c_str(), PathToMacro(block.description).c_str(),
-                                      PathToMacro(block.program).c_str(), PathToMacro(block.arguments).c_str(),
-                                      PathToMacro(block.iconFile).c_str(), PathToMacro(block.workingDirectory).c_str(),
+    Check(library_.WriteUserIconEntry(handle_, 3, macros_.Apply(linkPath).c_str(), macros_.Apply(block.description).c_str(),
+                                      macros_.Apply(block.program).c_str(), macros_.Apply(block.arguments).c_str(),
+                                      macros_.Apply(block.iconFile).c_str(), macros_.Apply(block.workingDirectory).c_str(),
                                       0, static_cast<DWORD>(block.iconIndex), static_cast<DWORD>(block.showCommand), 0),
           "a shortcut entry");
 }

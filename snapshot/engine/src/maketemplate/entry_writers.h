@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../core/buffered_file.h"
 #include "../core/template_writer_library.h"
 #include "../picture/picture_file.h"
+#include "path_macros.h"
 
 namespace snapshot {
 
@@ -30,9 +33,19 @@ constexpr DWORD kAppFlagAlwaysReboot = 0x200;
 // key's default value, type 4 Default.
 DWORD TemplateRegistryType(DWORD windowsType, const std::string& valueName);
 
+// The entry points write each record, whole, into a file of the writers'
+// own, from which the records go on to the template in large pieces, so
+// that a template of thousands of small records takes few writes.
 class EntryWriters {
 public:
-    EntryWriters(const TemplateWriterLibrary& library, HFILE handle) : library_(library), handle_(handle) {}
+    EntryWriters(const TemplateWriterLibrary& library, HFILE templateFile);
+    ~EntryWriters();
+    EntryWriters(const EntryWriters&) = delete;
+    EntryWriters& operator=(const EntryWriters&) = delete;
+
+    // Writes the records gathered to the template; false when that or an
+    // earlier write to it failed.
+    bool Flush();
 
     void WriteFileCopyEntry(const std::string& source, const std::string& target);
     void WriteSharedFileCopyEntry(const std::string& source, const std::string& target);
@@ -65,8 +78,11 @@ private:
     void FileCopy(DWORD flags, const std::string& source, const std::string& target);
     void Check(LONG result, const char* what);
 
+    class GatheringFile;
     const TemplateWriterLibrary& library_;
-    HFILE handle_;
+    const PathMacros macros_;
+    std::shared_ptr<GatheringFile> gathering_;
+    HFILE handle_;  // the gathering file's, which the entry points write to
 };
 
 }  // namespace snapshot

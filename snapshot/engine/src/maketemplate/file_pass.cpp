@@ -17,19 +17,17 @@ namespace snapshot {
 
 namespace {
 
-// The file records of a directory with their names in locale upper case,
-// in the order of those names (as written where they are equal). The
-// vectors keep their storage from one directory to the next.
+// The file records of a directory in the order of their names in locale
+// upper case (as written where they are equal). The vectors keep their
+// storage from one directory to the next.
 struct SortedFiles {
     std::vector<FileRecord> records;
-    std::vector<std::string> upperNames;
     std::vector<size_t> order;
 
-    // Upper-cases the names read into `records` and sorts.
+    // Sorts the records read into `records`.
     void Sort();
     size_t size() const { return records.size(); }
     const FileRecord& Record(size_t at) const { return records[order[at]]; }
-    const std::string& UpperName(size_t at) const { return upperNames[order[at]]; }
 };
 
 class FilePass {
@@ -51,6 +49,7 @@ private:
     TemplateRun& run_;
     std::vector<std::string> sharedNewLines_, sharedDeletedLines_;
     std::unordered_set<std::string> sharedNew_, sharedDeleted_, textFiles_;
+    std::vector<bool> matched_;  // of a directory's files before; kept from one to the next
 };
 
 void FilePass::Run() {
@@ -110,30 +109,26 @@ void FilePass::CopyFile(const std::string& path) {
 }
 
 void SortedFiles::Sort() {
-    upperNames.resize(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        upperNames[i].assign(records[i].name);
-        UpperCaseInPlace(&upperNames[i]);
-    }
     order.resize(records.size());
     std::iota(order.begin(), order.end(), size_t{0});
+    auto less = [this](size_t a, size_t b) { return CompareUpperCase(records[a].name, records[b].name) < 0; };
     // A picture lists a directory's files sorted without regard to case,
     // which is mostly this order already.
-    if (!std::is_sorted(upperNames.begin(), upperNames.end()))
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return upperNames[a] < upperNames[b]; });
+    if (!std::is_sorted(order.begin(), order.end(), less)) std::stable_sort(order.begin(), order.end(), less);
 }
 
-// Names are compared in locale upper case. A file's path is made only when
-// it is new or changed; most are neither.
+// Names are compared in locale upper case, most of them as they stand (a
+// file keeps its name). A file's path is made only when it is new or
+// changed; most are neither.
 void FilePass::CompareDirFiles(const std::string& directory, const SortedFiles& before, const SortedFiles& after) {
-    std::vector<bool> matched(before.size(), false);
+    std::vector<bool>& matched = matched_;
+    matched.assign(before.size(), false);
     size_t b = 0;
     for (size_t a = 0; a < after.size(); ++a) {
         const FileRecord& file = after.Record(a);
-        const std::string& name = after.UpperName(a);
-        while (b < before.size() && before.UpperName(b) < name) ++b;
-        bool inBefore = b < before.size() && before.UpperName(b) == name;
+        int order = 1;
+        while (b < before.size() && (order = CompareUpperCase(before.Record(b).name, file.name)) < 0) ++b;
+        bool inBefore = b < before.size() && order == 0;
         if (inBefore) {
             const FileRecord& old = before.Record(b);
             matched[b++] = true;

@@ -4,12 +4,39 @@
 
 #include "../core/text.h"
 #include "ini_sections.h"
+#include "snapshot/engine/engine_settings.h"
 #include "snapshot/engine/engine_ui.h"
+#include "snapshot/engine/own_load_entries.h"
 #include "template_run.h"
 
 namespace snapshot {
 
 namespace {
+
+// The text without blanks and tabs at either end.
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The lines of win.ini's start-up section without the tool's own entries in
+// its "load" list: the wizard is there while a run spans a restart, under
+// the path of whichever copy of the program ran, so neither picture's entry
+// may become the template's. A list that held nothing else is no line.
+std::vector<std::string> WithoutOwnStartupEntries(std::vector<std::string> lines) {
+    std::vector<std::string> kept;
+    for (auto& line : lines) {
+        std::string value = ValueOfLine(line);
+        if (UpperCase(Trimmed(KeyOfLine(line))) == UpperCase(kStartupLoadKey) && HoldsOwnLoadEntry(value)) {
+            value = StripOwnLoadEntries(value);
+            if (value.empty()) continue;
+            line = KeyOfLine(line) + "=" + value;
+        }
+        kept.push_back(std::move(line));
+    }
+    return kept;
+}
 
 class IniPass {
 public:
@@ -25,8 +52,13 @@ private:
     void CompareIniSection(const std::string& path, const std::string& section, const std::vector<std::string>& before,
                            const std::vector<std::string>& after);
     void WriteCreate(const std::string& path, const std::string& section, const std::string& line);
+    // A section's lines as they are compared: win.ini's start-up section
+    // without the tool's own entries, every other section as it stands.
+    std::vector<std::string> Compared(const std::string& path, const std::string& section,
+                                      std::vector<std::string> lines) const;
 
     TemplateRun& run_;
+    std::string upperWinIni_ = UpperCase(Settings().windowsDirectory + "\\WIN.INI");
     std::vector<std::string> beforeList_, afterList_;
 };
 
@@ -42,6 +74,12 @@ void IniPass::Run() {
 
 void IniPass::WriteCreate(const std::string& path, const std::string& section, const std::string& line) {
     run_.entries->WriteIniIdentCreateEntry(path, section, KeyOfLine(line), ValueOfLine(line));
+}
+
+std::vector<std::string> IniPass::Compared(const std::string& path, const std::string& section,
+                                           std::vector<std::string> lines) const {
+    if (UpperCase(path) != upperWinIni_ || UpperCase(section) != UpperCase(kStartupSection)) return lines;
+    return WithoutOwnStartupEntries(std::move(lines));
 }
 
 void IniPass::CompareIniFile(const std::string& path) {
@@ -79,14 +117,16 @@ void IniPass::CompareIniFile(const std::string& path) {
         if (section.removed) run_.entries->WriteIniSectionEntry(path, section.name);
     for (const auto& section : afterSections) {
         if (!section.isNew) continue;
-        for (const auto& line : NewSectionLines(after, section.line)) WriteCreate(path, section.name, line);
+        for (const auto& line : Compared(path, section.name, NewSectionLines(after, section.line)))
+            WriteCreate(path, section.name, line);
     }
     for (size_t a = 0; a < afterSections.size(); ++a) {
         if (partner[a] == nullptr) continue;
         ProcessMessages();
         ShowStatus(LoadResString(kStrComparing) + " " + afterSections[a].name);
-        CompareIniSection(path, afterSections[a].name, CommonSectionLines(before, partner[a]->line),
-                          CommonSectionLines(after, afterSections[a].line));
+        const std::string& section = afterSections[a].name;
+        CompareIniSection(path, section, Compared(path, section, CommonSectionLines(before, partner[a]->line)),
+                          Compared(path, section, CommonSectionLines(after, afterSections[a].line)));
     }
 }
 

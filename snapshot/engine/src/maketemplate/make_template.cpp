@@ -98,6 +98,7 @@ void WriteTemplate(TemplateRun& run) {
     Report(run.progress, LoadResString(kStrComparingTextFiles));
     CompareTextFiles(run);
     if (!run.fileDefinitions.Close()) throw TemplateWriteFailed("cannot write filedef.txt");
+    if (!run.entries->Flush()) throw TemplateWriteFailed("cannot write the template");
 }
 
 // The file the template is written into before it takes its name.

@@ -1,15 +1,11 @@
 #include "path_macros.h"
 
-#include <utility>
-#include <vector>
-
 #include "../core/text.h"
 #include "snapshot/engine/engine_settings.h"
 
 namespace snapshot {
 
-std::string PathToMacro(const std::string& text) {
-    if (text.empty()) return text;
+PathMacros::PathMacros() {
     const EngineSettings& s = Settings();
     const std::pair<const std::string*, const char*> table[] = {
         {&s.desktopDirectory, "%*WINDESKTOP%"},
@@ -21,14 +17,22 @@ std::string PathToMacro(const std::string& text) {
         {&s.windowsDirectory, "%*WINDIR%"},
         {&s.installDirectory, "%TARGET_PATH%"},
     };
+    for (const auto& [directory, macro] : table)
+        if (!directory->empty()) directories_.push_back({UpperCase(*directory), macro});
+}
+
+std::string PathMacros::Apply(const std::string& text) const {
+    if (text.empty()) return text;
     std::string upper = UpperCase(text);
-    for (const auto& [directory, macro] : table) {
-        if (directory->empty() || directory->size() > text.size()) continue;
-        if (upper.compare(0, directory->size(), UpperCase(*directory)) != 0) continue;
-        if (text.size() != directory->size() && text[directory->size()] != '\\') continue;
-        return macro + text.substr(directory->size());
+    for (const auto& [directory, macro] : directories_) {
+        if (directory.size() > text.size()) continue;
+        if (upper.compare(0, directory.size(), directory) != 0) continue;
+        if (text.size() != directory.size() && text[directory.size()] != '\\') continue;
+        return macro + text.substr(directory.size());
     }
     return text;
 }
+
+std::string PathToMacro(const std::string& text) { return PathMacros().Apply(text); }
 
 }  // namespace snapshot

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace snapshot {
 
@@ -14,5 +16,16 @@ namespace snapshot {
 // replacement; an empty text or directory never matches. The result may be
 // longer than the text.
 std::string PathToMacro(const std::string& text);
+
+// The same with the directories taken from the settings record once, in
+// upper case, for a writer that applies the macros to many texts.
+class PathMacros {
+public:
+    PathMacros();
+    std::string Apply(const std::string& text) const;
+
+private:
+    std::vector<std::pair<std::string, const char*>> directories_;  // upper case, macro
+};
 
 }  // namespace snapshot

@@ -7,23 +7,13 @@
 
 #include "../core/text.h"
 #include "snapshot/engine/engine_ui.h"
+#include "vpr/win/little_endian.h"
 
 namespace snapshot {
 
 namespace {
 
-// Records are gathered up to this size before one write.
-constexpr size_t kWriteChunk = 64 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
-
-void PutInt(std::vector<uint8_t>* bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes->push_back(static_cast<uint8_t>(value >> shift));
-}
-
-uint32_t GetInt(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 }  // namespace
 
@@ -37,27 +27,24 @@ void PictureWriter::Create(const std::string& path) {
     Close();
     file_ = _lcreat(path.c_str(), 0);
     if (file_ == HFILE_ERROR) StopProgram(kStrDiskWriteFailed);
+    buffer_.Reset(file_);
 }
 
 void PictureWriter::Close() {
     if (file_ == HFILE_ERROR) return;
-    Flush();
+    bool flushed = buffer_.Flush();
     HFILE file = file_;
     file_ = HFILE_ERROR;
-    if (_lclose(file) == HFILE_ERROR) StopProgram(kStrDiskWriteFailed);
+    if (_lclose(file) == HFILE_ERROR || !flushed) StopProgram(kStrDiskWriteFailed);
 }
 
-void PictureWriter::Flush() {
-    if (pending_.empty()) return;
-    UINT count = static_cast<UINT>(pending_.size());
-    UINT written = _lwrite(file_, reinterpret_cast<LPCSTR>(pending_.data()), count);
-    pending_.clear();
-    if (written != count) StopProgram(kStrDiskWriteFailed);
+void PictureWriter::StopOnFailedWrite() const {
+    if (buffer_.failed()) StopProgram(kStrDiskWriteFailed);
 }
 
 void PictureWriter::WriteInt(uint32_t value) {
-    PutInt(&pending_, value);
-    if (pending_.size() >= kWriteChunk) Flush();
+    buffer_.WriteInt(value);
+    StopOnFailedWrite();
 }
 
 void PictureWriter::WriteString(const std::string& text) {
@@ -66,15 +53,9 @@ void PictureWriter::WriteString(const std::string& text) {
 }
 
 void PictureWriter::WriteBlob(const uint8_t* bytes, size_t length) {
-    PutInt(&pending_, static_cast<uint32_t>(length));
-    if (length >= kWriteChunk) {
-        Flush();
-        UINT written = _lwrite(file_, reinterpret_cast<LPCSTR>(bytes), static_cast<UINT>(length));
-        if (written != length) StopProgram(kStrDiskWriteFailed);
-        return;
-    }
-    pending_.insert(pending_.end(), bytes, bytes + length);
-    if (pending_.size() >= kWriteChunk) Flush();
+    buffer_.WriteInt(static_cast<uint32_t>(length));
+    buffer_.Write(bytes, length);
+    StopOnFailedWrite();
 }
 
 void PictureWriter::WriteHeader() {
@@ -200,17 +181,15 @@ bool PictureReader::Skip(uint64_t count) {
     return true;
 }
 
-bool PictureReader::ReadTag(uint32_t* tag) { return ReadInt(tag); }
-
 bool PictureReader::ReadInt(uint32_t* value) {
     if (const uint8_t* buffered = Buffered(4)) {
-        *value = GetInt(buffered);
+        *value = vpr::win::GetLe32(buffered);
         position_ += 4;
         return true;
     }
     uint8_t bytes[4];
     if (!ReadBytes(bytes, sizeof bytes)) return false;
-    *value = GetInt(bytes);
+    *value = vpr::win::GetLe32(bytes);
     return true;
 }
 
@@ -236,10 +215,10 @@ bool PictureReader::ReadHeader(std::string* text) {
 bool PictureReader::ReadFileRecord(FileRecord* record) {
     // Most records lie whole in the buffer: read at once from there.
     const uint8_t* fields = Buffered(12);
-    uint32_t length = fields ? GetInt(fields + 8) : 0;
+    uint32_t length = fields ? vpr::win::GetLe32(fields + 8) : 0;
     if (fields && length <= kMaxPictureString && Buffered(12 + length)) {
-        record->time = GetInt(fields);
-        record->size = GetInt(fields + 4);
+        record->time = vpr::win::GetLe32(fields);
+        record->size = vpr::win::GetLe32(fields + 4);
         record->name.assign(reinterpret_cast<const char*>(fields + 12), length);
         position_ += 12 + length;
     } else if (!ReadInt(&record->time) || !ReadInt(&record->size) || !ReadString(&record->name)) {
@@ -279,7 +258,12 @@ bool PictureReader::ReadGroupItemRecord(GroupItem* item) {
 }
 
 bool PictureReader::SkipFileRecord() {
+    // Most records lie whole in the buffer: their name's length is read there.
     uint32_t length = 0;
+    if (const uint8_t* fields = Buffered(12)) {
+        length = vpr::win::GetLe32(fields + 8);
+        return length <= kMaxPictureString && Skip(12 + uint64_t{length});
+    }
     return Skip(8) && ReadInt(&length) && length <= kMaxPictureString && Skip(length);
 }
 

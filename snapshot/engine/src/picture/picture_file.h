@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/buffered_file.h"
+#include "vpr/win/little_endian.h"
 #include "windows.h"
 
 namespace snapshot {
@@ -93,10 +95,11 @@ public:
     void WriteGroupItemRecord(const GroupItem& item);
 
 private:
-    void Flush();
+    // A write the file refused stops the program with string 35.
+    void StopOnFailedWrite() const;
 
     HFILE file_ = HFILE_ERROR;
-    std::vector<uint8_t> pending_;
+    BufferedFile buffer_;
 };
 
 // Reads a picture file through its own buffer; positions are offsets in
@@ -119,8 +122,16 @@ public:
     bool AtEndOfFile() const { return position_ >= size_; }
     bool Seek(uint64_t position);
 
-    // The next tag; false at the end of the file or on a short read.
-    bool ReadTag(uint32_t* tag);
+    // The next tag; false at the end of the file or on a short read. Every
+    // record begins with one: read here from the buffer when it holds it.
+    bool ReadTag(uint32_t* tag) {
+        if (position_ >= bufferStart_ && position_ - bufferStart_ + 4 <= buffer_.size()) {
+            *tag = vpr::win::GetLe32(buffer_.data() + (position_ - bufferStart_));
+            position_ += 4;
+            return true;
+        }
+        return ReadInt(tag);
+    }
     bool ReadInt(uint32_t* value);
     // A counted string of at most 255 bytes.
     bool ReadString(std::string* text);

@@ -23,9 +23,11 @@ void PictureIndex::Add(IndexRow row) {
 }
 
 void PictureIndex::Sort() {
-    std::stable_sort(rows.begin(), rows.end(), [](const IndexRow& a, const IndexRow& b) {
+    auto less = [](const IndexRow& a, const IndexRow& b) {
         return a.upper != b.upper ? a.upper < b.upper : a.text < b.text;
-    });
+    };
+    // A picture lists directories and keys mostly in this order already.
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::stable_sort(rows.begin(), rows.end(), less);
 }
 
 void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
@@ -35,34 +37,29 @@ void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
             if (records % kRecordsBetweenMessages == 0) ProcessMessages();
             uint32_t tag = 0;
             if (!reader.ReadTag(&tag)) break;
-            IndexRow row;
-            row.position = reader.Position();
+            // Most records are files or values, which are not indexed: a
+            // row is made only for the others.
             bool read = true;
-            switch (tag) {
-            case kTagDirectory:
-                read = reader.ReadString(&row.text);
-                if (read) index->Add(std::move(row));
-                break;
-            case kTagFile:
+            if (tag == kTagFile) {
                 read = reader.SkipFileRecord();
-                break;
-            case kTagKey:
-                read = reader.ReadKeyRecord(&row.text);
-                if (read) index->Add(std::move(row));
-                break;
-            case kTagValue:
+            } else if (tag == kTagValue) {
                 read = reader.SkipValueRecord();
-                break;
-            case kTagGroupItem: {
-                auto item = std::make_shared<GroupItem>();
-                read = reader.ReadGroupItemRecord(item.get());
-                row.text = item->group + item->text3;
-                row.item = std::move(item);
+            } else {
+                IndexRow row;
+                row.position = reader.Position();
+                switch (tag) {
+                case kTagDirectory: read = reader.ReadString(&row.text); break;
+                case kTagKey: read = reader.ReadKeyRecord(&row.text); break;
+                case kTagGroupItem: {
+                    auto item = std::make_shared<GroupItem>();
+                    read = reader.ReadGroupItemRecord(item.get());
+                    row.text = item->group + item->text3;
+                    row.item = std::move(item);
+                    break;
+                }
+                default: read = false;
+                }
                 if (read) index->Add(std::move(row));
-                break;
-            }
-            default:
-                read = false;
             }
             if (!read) break;
         }
