@@ -223,6 +223,7 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     struct stat st;
     if (!LookToChange(lpPathName, &place, &st, false)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (place.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
     if (FaultTable::Has(place.host(), FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
     if (int err = ClearEmptyFolder(place.folder(), place.name())) {
         if (err == ENOTEMPTY) return Fail(ERROR_DIR_NOT_EMPTY);
@@ -253,6 +254,7 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
     PlaceToChange from, to;
     struct stat source, target;
     if (!LookToChange(lpExistingFileName, &from, &source, false)) return FALSE;
+    if (from.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
     if (!to.Open(lpNewFileName, false)) return FALSE;
     if (to.Looked(&target)) {
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
