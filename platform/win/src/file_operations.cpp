@@ -229,8 +229,9 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
         if (err == ENOTEMPTY) return Fail(ERROR_DIR_NOT_EMPTY);
         return Fail(err == ELOOP || err == ENOTDIR ? ERROR_DIRECTORY : vpr::win::PathError(err, place.host()));
     }
+    // A link put in the folder's place since the check is refused as one found there.
     if (::unlinkat(place.folder(), place.name().c_str(), AT_REMOVEDIR) != 0)
-        return Fail(vpr::win::ErrorFromErrno(errno));
+        return Fail(errno == ENOTDIR ? ERROR_DIRECTORY : vpr::win::ErrorFromErrno(errno));
     AttributeStore::Forget(place);
     return Succeed();
 }

@@ -231,15 +231,18 @@ TEST_F(FilePlaceTest, AFolderSwappedWithALinkMidOperationLetsNothingOut) {
 TEST_F(FilePlaceTest, APlaceSwappedWithALinkOutIsNeverChangedThroughIt) {
     struct Case {
         const char* what;
-        bool folder;                          // the place, and what the link leads to, are folders
-        std::function<BOOL(int)> call;        // the i-th call
+        bool folder;                    // the place, and what the link leads to, are folders
+        std::function<BOOL(int)> call;  // the i-th call
+        DWORD refused;                  // the error of a call that meets the link
+        int calls;                      // enough that one acting through the link shows in every run
     };
     const Case cases[] = {
         {"SetFileAttributesA", false,
          [](int i) {
              return SetFileAttributesA("C:\\PLACE", i % 2 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
-         }},
-        {"RemoveDirectoryA", true, [](int) { return RemoveDirectoryA("C:\\PLACE"); }},
+         },
+         ERROR_ACCESS_DENIED, 3000},
+        {"RemoveDirectoryA", true, [](int) { return RemoveDirectoryA("C:\\PLACE"); }, ERROR_DIRECTORY, 8000},
     };
     const fs::path place = Host("C:\\PLACE");
     const fs::path swap = Host("C:\\SWAP");
@@ -278,9 +281,12 @@ TEST_F(FilePlaceTest, APlaceSwappedWithALinkOutIsNeverChangedThroughIt) {
                 if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
             }
         });
-        int done = 0;
-        for (int i = 0; i < 3000; ++i) {
-            if (!c.call(i)) continue;
+        int done = 0, otherErrors = 0;
+        for (int i = 0; i < c.calls; ++i) {
+            if (!c.call(i)) {
+                otherErrors += GetLastError() != c.refused ? 1 : 0;
+                continue;
+            }
             ++done;
             if (c.folder) make(true);  // removed: the next call has a folder again
         }
@@ -288,6 +294,7 @@ TEST_F(FilePlaceTest, APlaceSwappedWithALinkOutIsNeverChangedThroughIt) {
         swapper.join();
         EXPECT_GT(swaps.load(), 0);
         EXPECT_GT(done, 0);  // the race let work through, not only refusals
+        EXPECT_EQ(otherErrors, 0);
         if (c.folder) {
             EXPECT_EQ(ReadHost(target / ".vprattr"), store);
         } else {
