@@ -837,7 +837,8 @@ void PlaceToChange::Rename(std::string name) {
 }
 
 bool PlaceToChange::IsRoot() const {
-    if (lookedError_ != 0) return false;
+    // A root is a folder, or a link where a drive's folder is one.
+    if (lookedError_ != 0 || !(S_ISDIR(looked_.st_mode) || S_ISLNK(looked_.st_mode))) return false;
     std::vector<std::string> roots{"/"};
     if (auto machine = CurrentMachine()) {
         roots.push_back(machine->root);
