@@ -155,6 +155,7 @@ TEST_F(PathTest, RootsAreNeverRemovedOrMovedHoweverTheyAreSpelt) {
     // has MoveFileExA.
     fs::remove_all(root_ + "/d/Data");
     fs::remove_all(root_ + "/apps/Tools");
+    std::ofstream(root_ + "/d/.vprattr") << "2\tgone.txt\n";  // an empty folder's store, which stays
     const std::string e = fs::temp_directory_path() / ("vpr-roots-e-" + std::to_string(::getpid()));
     fs::remove_all(e);
     fs::create_directories(e);
@@ -202,7 +203,7 @@ TEST_F(PathTest, RootsAreNeverRemovedOrMovedHoweverTheyAreSpelt) {
          kDenied},
     };
     auto untouched = [&] {
-        EXPECT_TRUE(fs::is_directory(root_ + "/d"));
+        EXPECT_TRUE(fs::exists(root_ + "/d/.vprattr"));
         EXPECT_TRUE(fs::is_directory(root_ + "/apps"));
         EXPECT_TRUE(fs::is_directory(root_ + "/c/WINDOWS"));
         EXPECT_TRUE(fs::exists(root_ + "/machine.ini"));
