@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "attribute_store.h"
@@ -65,25 +66,53 @@ bool IsBusy(const std::string& host, const struct stat& st) {
            !vpr::win::ShareTable::Instance().MayDelete({st.st_dev, st.st_ino});
 }
 
-// Folder entries other than the attribute store, of the folder `name` in
-// the folder open as `at`.
-bool IsEmptyFolder(int at, const std::string& name) {
+// Empties the folder `name` in the folder open as `at` of its attribute
+// store when nothing else is in it, through one descriptor opened without
+// following a link, so that the store removed is the one of the folder
+// looked at: 0, or the errno (ENOTEMPTY when it holds anything else, ELOOP
+// or ENOTDIR when a link or file stands there now).
+int ClearEmptyFolder(int at, const std::string& name) {
     int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
+        int err = errno;
         if (fd >= 0) ::close(fd);
-        return false;
+        return err;
     }
-    bool empty = true;
+    int result = 0;
     while (dirent* entry = ::readdir(dir)) {
         const char* n = entry->d_name;
         if (std::strcmp(n, ".") != 0 && std::strcmp(n, "..") != 0 && std::strcmp(n, AttributeStore::kFileName) != 0) {
-            empty = false;
+            result = ENOTEMPTY;
             break;
         }
     }
+    if (result == 0) ::unlinkat(::dirfd(dir), AttributeStore::kFileName, 0);
     ::closedir(dir);
-    return empty;
+    return result;
+}
+
+// Changes the mode of a file held as a place through a descriptor of the
+// file itself, so that a link put in its stead since the walk is refused
+// (EACCES), never followed; a file its owner may not read changes too.
+bool ChangeMode(const vpr::win::PlaceToChange& place, mode_t mode) {
+    int fd = place.OpenFile(O_PATH);  // where links are checked, a link is opened as itself
+    if (fd < 0) return false;
+    struct stat st;
+    bool changed = false;
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            errno = EACCES;
+        } else {
+            // fchmod refuses an O_PATH descriptor; its /proc name is the file itself.
+            std::string self = "/proc/self/fd/" + std::to_string(fd);
+            changed = ::chmod(self.c_str(), mode) == 0;
+        }
+    }
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return changed;
 }
 
 // The name a new name gets when it names the existing file itself in
@@ -172,14 +201,8 @@ extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttribu
     if (!isFolder) {
         // Read-only of a file is the host mode: no write permission for anyone.
         mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~0222) : (st.st_mode | 0200);
-        if ((mode & 07777) != (st.st_mode & 07777)) {
-            int fd = place.OpenFile(O_RDONLY | O_NONBLOCK);
-            bool changed = fd >= 0 ? ::fchmod(fd, mode & 07777) == 0
-                                   : errno == EACCES && ::fchmodat(place.folder(), place.name().c_str(), mode & 07777, 0) == 0;
-            int err = errno;
-            if (fd >= 0) ::close(fd);
-            if (!changed) return Fail(vpr::win::ErrorFromErrno(err));
-        }
+        if ((mode & 07777) != (st.st_mode & 07777) && !ChangeMode(place, mode & 07777))
+            return Fail(vpr::win::PathError(errno, place.host()));
     }
     if (!AttributeStore::Store(place, isFolder, dwFileAttributes)) return Fail(ERROR_ACCESS_DENIED);
     return Succeed();
@@ -200,12 +223,15 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     struct stat st;
     if (!LookToChange(lpPathName, &place, &st, false)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (place.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
     if (FaultTable::Has(place.host(), FileFault::Busy)) return Fail(ERROR_SHARING_VIOLATION);
-    if (!IsEmptyFolder(place.folder(), place.name())) return Fail(ERROR_DIR_NOT_EMPTY);
-    std::string store = place.name() + "/" + AttributeStore::kFileName;
-    ::unlinkat(place.folder(), store.c_str(), 0);
+    if (int err = ClearEmptyFolder(place.folder(), place.name())) {
+        if (err == ENOTEMPTY) return Fail(ERROR_DIR_NOT_EMPTY);
+        return Fail(err == ELOOP || err == ENOTDIR ? ERROR_DIRECTORY : vpr::win::PathError(err, place.host()));
+    }
+    // A link put in the folder's place since the check is refused as one found there.
     if (::unlinkat(place.folder(), place.name().c_str(), AT_REMOVEDIR) != 0)
-        return Fail(vpr::win::ErrorFromErrno(errno));
+        return Fail(errno == ENOTDIR ? ERROR_DIRECTORY : vpr::win::ErrorFromErrno(errno));
     AttributeStore::Forget(place);
     return Succeed();
 }
@@ -229,6 +255,7 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
     PlaceToChange from, to;
     struct stat source, target;
     if (!LookToChange(lpExistingFileName, &from, &source, false)) return FALSE;
+    if (from.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
     if (!to.Open(lpNewFileName, false)) return FALSE;
     if (to.Looked(&target)) {
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {

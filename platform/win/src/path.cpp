@@ -836,6 +836,26 @@ void PlaceToChange::Rename(std::string name) {
     name_ = std::move(name);
 }
 
+bool PlaceToChange::IsRoot() const {
+    // A root is a folder, or a link where a drive's folder is one.
+    if (lookedError_ != 0 || !(S_ISDIR(looked_.st_mode) || S_ISLNK(looked_.st_mode))) return false;
+    std::vector<std::string> roots{"/"};
+    if (auto machine = CurrentMachine()) {
+        roots.push_back(machine->root);
+        for (const auto& [letter, folder] : machine->drives) roots.push_back(folder);
+        for (const auto& [share, folder] : machine->uncShares) roots.push_back(folder);
+    }
+    std::string host = NormalHostPath(host_);
+    for (const std::string& root : roots) {
+        if (NormalHostPath(root) == host) return true;
+        struct stat st;
+        if (S_ISDIR(looked_.st_mode) && ::stat(root.c_str(), &st) == 0 && st.st_dev == looked_.st_dev &&
+            st.st_ino == looked_.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool PlaceToChange::Stat(struct stat* st) const {
     return ::fstatat(folder_, name_.c_str(), st, checked_ ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }

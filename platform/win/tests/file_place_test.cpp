@@ -35,6 +35,13 @@ std::string ReadHost(const fs::path& path) {
 
 void WriteHost(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The permission bits of a host file, in octal.
+std::string ModeOf(const fs::path& path) {
+    std::ostringstream text;
+    text << std::oct << (static_cast<unsigned>(fs::status(path).permissions()) & 07777);
+    return text.str();
+}
+
 // Every name below `folder`, links not followed.
 std::vector<std::string> NamesBelow(const fs::path& folder) {
     std::vector<std::string> names;
@@ -214,6 +221,87 @@ TEST_F(FilePlaceTest, AFolderSwappedWithALinkMidOperationLetsNothingOut) {
     fs::path folder = fs::is_symlink(race) ? swap : race;
     EXPECT_TRUE(TemporaryBelow(folder).empty()) << TemporaryBelow(folder).front();
     EXPECT_TRUE(TemporaryBelow(Host("C:\\")).empty());
+}
+
+// A host process swaps C:\PLACE with C:\SWAP, a link to a place outside
+// the machine, as fast as it can, while the machine changes the place: a
+// file's attributes (read-only is its mode) or the removal of an empty
+// folder, whose attribute store goes with it. Each call acts on what the
+// walk checked, or is refused; what lies outside never changes.
+TEST_F(FilePlaceTest, APlaceSwappedWithALinkOutIsNeverChangedThroughIt) {
+    struct Case {
+        const char* what;
+        bool folder;                    // the place, and what the link leads to, are folders
+        std::function<BOOL(int)> call;  // the i-th call
+        DWORD refused;                  // the error of a call that meets the link
+        int calls;                      // enough that one acting through the link shows in every run
+    };
+    const Case cases[] = {
+        {"SetFileAttributesA", false,
+         [](int i) {
+             return SetFileAttributesA("C:\\PLACE", i % 2 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+         },
+         ERROR_ACCESS_DENIED, 3000},
+        {"RemoveDirectoryA", true, [](int) { return RemoveDirectoryA("C:\\PLACE"); }, ERROR_DIRECTORY, 8000},
+    };
+    const fs::path place = Host("C:\\PLACE");
+    const fs::path swap = Host("C:\\SWAP");
+    const std::string store = "20\tsecret.txt\n";
+    // The place made again where the swaps left no name, with an attribute store.
+    auto make = [&](bool folder) {
+        for (const fs::path& name : {place, swap}) {
+            if (fs::exists(fs::symlink_status(name))) continue;
+            if (!folder) {
+                WriteHost(name, "inside");
+                fs::permissions(name, fs::perms(0644));
+            } else {
+                fs::create_directory(name);
+                WriteHost(name / ".vprattr", store);
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(place);
+        fs::remove_all(swap);
+        const fs::path target = outside_ / (c.folder ? "folder" : "private.txt");
+        if (c.folder) {
+            fs::create_directory(target);
+            WriteHost(target / ".vprattr", store);
+        } else {
+            WriteHost(target, "private");
+            fs::permissions(target, fs::perms(0600));
+        }
+        fs::create_symlink(target, swap);
+        make(c.folder);
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        std::thread swapper([&] {
+            while (!stop.load()) {
+                if (::renameat2(AT_FDCWD, place.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            }
+        });
+        int done = 0, otherErrors = 0;
+        for (int i = 0; i < c.calls; ++i) {
+            if (!c.call(i)) {
+                otherErrors += GetLastError() != c.refused ? 1 : 0;
+                continue;
+            }
+            ++done;
+            if (c.folder) make(true);  // removed: the next call has a folder again
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_GT(swaps.load(), 0);
+        EXPECT_GT(done, 0);  // the race let work through, not only refusals
+        EXPECT_EQ(otherErrors, 0);
+        if (c.folder) {
+            EXPECT_EQ(ReadHost(target / ".vprattr"), store);
+        } else {
+            EXPECT_EQ(ModeOf(target), "600");
+        }
+        EXPECT_TRUE(fs::is_symlink(place) || fs::is_symlink(swap));
+    }
 }
 
 // A dangling link where a file is written: one that leads outside the drive

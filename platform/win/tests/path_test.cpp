@@ -11,6 +11,7 @@
 
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/path.h"
+#include "vpr/win/restart.h"
 #include "windows.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,99 @@ TEST_F(PathTest, DrivesAndTheirKindsComeFromTheDriveTable) {
     // A drive whose folder went missing has no root.
     std::filesystem::remove_all(root_ + "/d");
     EXPECT_EQ(GetDriveTypeA("D:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+}
+
+// A drive's or share's root, and the machine's own folder, is never removed
+// or moved, however it is spelt (Windows names, host paths, through Z:),
+// now or at the next start, and is no target to copy or move a file onto;
+// nothing on the host changes.
+TEST_F(PathTest, RootsAreNeverRemovedOrMovedHoweverTheyAreSpelt) {
+    // D: and the share empty, so that only the rule keeps them; E:, a drive
+    // outside the machine's folder, to take what would be moved; NT, which
+    // has MoveFileExA.
+    fs::remove_all(root_ + "/d/Data");
+    fs::remove_all(root_ + "/apps/Tools");
+    std::ofstream(root_ + "/d/.vprattr") << "2\tgone.txt\n";  // an empty folder's store, which stays
+    const std::string e = fs::temp_directory_path() / ("vpr-roots-e-" + std::to_string(::getpid()));
+    fs::remove_all(e);
+    fs::create_directories(e);
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd() { fs::remove_all(path); }
+    } removeE{e};
+    std::ofstream(e + "/src.txt") << "src";
+    vpr::machine::Machine m = *machine_.machine();
+    std::string error;
+    ASSERT_TRUE(vpr::machine::SetMachineFact(&m, "drive.E", e, &error)) << error;
+    ASSERT_TRUE(vpr::machine::SetMachineFact(&m, "platform", "nt4", &error)) << error;
+    ASSERT_TRUE(m.Save(&error)) << error;
+    ASSERT_TRUE(vpr::machine::ReloadMachine(&error)) << error;
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS"));
+
+    const std::string z = "Z:" + Backslashes(root_);
+    const std::string roots[] = {
+        "D:\\", "D:/", "D:\\.", "d:\\Data\\..", "D:", root_ + "/d", root_ + "/d/", z + "\\d",
+        "\\\\SERVER\\APPS\\", "\\\\server\\apps", root_ + "/apps",
+        "C:\\", "C:\\WINDOWS\\..", root_ + "/c",
+        root_, root_ + "/", z, z + "\\c\\..",
+    };
+    struct Call {
+        const char* what;
+        std::function<BOOL(const char*)> call;
+        DWORD error;
+    };
+    const DWORD kDenied = ERROR_ACCESS_DENIED;
+    const Call calls[] = {
+        {"RemoveDirectoryA", [](const char* root) { return RemoveDirectoryA(root); }, kDenied},
+        {"MoveFileA from", [](const char* root) { return MoveFileA(root, "E:\\MOVED"); }, kDenied},
+        {"MoveFileExA from",
+         [](const char* root) {
+             return MoveFileExA(root, "E:\\MOVED", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+         },
+         kDenied},
+        {"DeleteFileA", [](const char* root) { return DeleteFileA(root); }, kDenied},
+        {"CopyFileA onto", [](const char* root) { return CopyFileA("E:\\src.txt", root, FALSE); }, kDenied},
+        {"MoveFileA onto", [](const char* root) { return MoveFileA("E:\\src.txt", root); }, ERROR_ALREADY_EXISTS},
+        {"MoveFileExA onto",
+         [](const char* root) {
+             return MoveFileExA("E:\\src.txt", root, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+         },
+         kDenied},
+    };
+    auto untouched = [&] {
+        EXPECT_TRUE(fs::exists(root_ + "/d/.vprattr"));
+        EXPECT_TRUE(fs::is_directory(root_ + "/apps"));
+        EXPECT_TRUE(fs::is_directory(root_ + "/c/WINDOWS"));
+        EXPECT_TRUE(fs::exists(root_ + "/machine.ini"));
+        EXPECT_FALSE(fs::exists(e + "/MOVED"));
+        EXPECT_TRUE(fs::exists(e + "/src.txt"));
+    };
+    for (const std::string& root : roots) {
+        for (const Call& c : calls) {
+            SCOPED_TRACE(std::string(c.what) + " " + root);
+            SetLastError(0);
+            EXPECT_FALSE(c.call(root.c_str()));
+            EXPECT_EQ(GetLastError(), c.error);
+            untouched();
+            ASSERT_FALSE(HasFailure());  // what follows would meet a changed machine
+        }
+    }
+    // Moves left for the next start are refused when it carries them out.
+    for (const std::string& root : roots)
+        EXPECT_TRUE(MoveFileExA(root.c_str(), "E:\\MOVED", MOVEFILE_DELAY_UNTIL_REBOOT)) << root;
+    std::vector<vpr::win::RestartStep> steps;
+    ASSERT_TRUE(vpr::win::RestartMachine(&steps, &error)) << error;
+    ASSERT_EQ(steps.size(), std::size(roots));
+    for (const auto& step : steps) EXPECT_EQ(step.error, kDenied) << vpr::win::DescribeRestartStep(step);
+    untouched();
+
+    // "D:" names D:'s current folder, the root only while that is current.
+    fs::create_directories(root_ + "/d/Sub");
+    std::ofstream(root_ + "/d/Sub/file.txt") << "f";
+    ASSERT_TRUE(SetCurrentDirectoryA("D:\\Sub"));
+    EXPECT_FALSE(RemoveDirectoryA("D:"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\WINDOWS"));
 }
 
 TEST_F(PathTest, HostPathsMapBackToWindowsNames) {

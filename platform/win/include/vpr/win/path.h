@@ -112,6 +112,12 @@ public:
     bool Stat(struct stat* st) const;
     // Another name in the same folder (the case given to a rename).
     void Rename(std::string name);
+    // Whether the place is a folder the machine stands on, which is never
+    // removed or moved: the host folder of a drive (Z:'s, the host's "/",
+    // too) or share, or the machine's own folder. Told by what the walk saw
+    // (device and inode), so that every spelling of one is caught, and by
+    // its host path, for a drive's folder that is itself a link.
+    bool IsRoot() const;
 
 private:
     void Close();
