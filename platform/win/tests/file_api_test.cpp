@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "vpr/machine/atomic_file.h"
 #include "vpr/testing/child_processes.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/file_fault.h"
@@ -667,6 +668,40 @@ TEST_F(FileApiTest, MoveAndCopyRespectExistingTargets) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(CopyFileA("C:\\missing.txt", "C:\\x.txt", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A file written whole reaches the disk before ReplaceFileWhole puts it over
+// an old file, so that a crash cannot leave a cut file where a good one was;
+// under a new name it is not waited for, and a plain move never flushes.
+TEST_F(FileApiTest, AWholeFileReplacingAnOldOneIsFlushedFirst) {
+    vpr::testing::TempMachine nt(vpr::machine::Platform::NT4);  // for MoveFileExA
+    auto host = [&](const char* name) { return nt.HostPath(name); };
+    struct Case {
+        const char* what;
+        bool targetThere;
+        std::function<BOOL(const char*, const char*)> replace;
+        uint64_t flushes;
+    };
+    const Case cases[] = {
+        {"ReplaceFileWhole over an old file", true, vpr::win::ReplaceFileWhole, 1},
+        {"ReplaceFileWhole under a new name", false, vpr::win::ReplaceFileWhole, 0},
+        {"MoveFileA under a new name", false, MoveFileA, 0},
+        {"MoveFileExA over an old file", true,
+         [](const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(host("C:\\T.DAT"), ec);
+        std::ofstream(host("C:\\W.TMP"), std::ios::binary) << "new";
+        if (c.targetThere) std::ofstream(host("C:\\T.DAT"), std::ios::binary) << "old";
+        uint64_t before = vpr::machine::FlushesMade();
+        ASSERT_TRUE(c.replace("C:\\W.TMP", "C:\\T.DAT")) << GetLastError();
+        EXPECT_EQ(vpr::machine::FlushesMade() - before, c.flushes);
+        std::ifstream in(host("C:\\T.DAT"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        EXPECT_FALSE(fs::exists(host("C:\\W.TMP")));
+    }
 }
 
 // A copy is written beside its target and renamed over it once whole: one
