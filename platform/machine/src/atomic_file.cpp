@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<WriteLimit> g_limit{nullptr};
 std::atomic<unsigned> g_counter{0};
+std::atomic<uint64_t> g_flushes{0};
 
 // The process id for temporary names, asked of the kernel once per process
 // (a child of fork asks again), since a copy of many small files makes one
@@ -174,7 +175,7 @@ bool AtomicFile::Write(std::string_view bytes) {
 bool AtomicFile::Commit() {
     if (error_ != 0 || fd_ < 0) return Fail(EBADF);
     // A file that replaces another reaches the disk before the name moves.
-    if (replacing_ && ::fsync(fd_) != 0) return Fail(errno);
+    if (replacing_ && !FlushToDisk(fd_)) return Fail(errno);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Fail(errno);
@@ -185,6 +186,13 @@ bool AtomicFile::Commit() {
     temp_.clear();
     return true;
 }
+
+bool FlushToDisk(int fd) {
+    g_flushes.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd) == 0;
+}
+
+uint64_t FlushesMade() { return g_flushes.load(std::memory_order_relaxed); }
 
 bool WriteFileAtomically(const std::string& hostPath, std::string_view bytes, std::string* error) {
     AtomicFile file(hostPath);

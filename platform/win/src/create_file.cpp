@@ -18,6 +18,10 @@ namespace vpr::win {
 
 namespace {
 
+// How many times an open goes back and forth between making a name and
+// opening it while other callers make and delete it.
+constexpr int kOpenAttempts = 100;
+
 uint32_t Fail(DWORD error) {
     SetLastError(error);
     return 0;
@@ -60,23 +64,38 @@ uint32_t OpenResolvedFile(const ResolvedPath& path, DWORD access, DWORD share, D
     if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))
         return Fail(PathError(ENOENT, host));
-    bool replaces = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
-    // A read-only file refuses writers even to a host user (root) whom the
-    // mode would not stop.
-    if (exists && !(st.st_mode & S_IWUSR) && (writes || replaces)) return Fail(ERROR_ACCESS_DENIED);
 
+    // Another caller may make or remove the name between the look and the
+    // open: a create that finds it taken opens the file there, an open that
+    // finds it gone makes it, a bounded number of times. What was there
+    // counts as existing for the rest of the call.
     int flags = (writes ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC;
-    if (!exists) flags |= O_CREAT | O_EXCL;
     mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int fd = changes ? place.OpenFile(flags, mode) : ::open(host.c_str(), flags, mode);
-    if (fd < 0) return Fail(PathError(errno, host));
+    int fd = -1;
+    for (int attempt = 1;; ++attempt) {
+        int openFlags = flags | (exists ? 0 : O_CREAT | O_EXCL);
+        fd = changes ? place.OpenFile(openFlags, mode) : ::open(host.c_str(), openFlags, mode);
+        if (fd >= 0) break;
+        bool raced = exists ? errno == ENOENT && mayCreate : errno == EEXIST && disposition != CREATE_NEW;
+        if (!raced || attempt == kOpenAttempts)
+            return Fail(errno == EEXIST && disposition == CREATE_NEW ? ERROR_FILE_EXISTS : PathError(errno, host));
+        exists = !exists;
+    }
+    bool replaces = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
 
     struct stat opened;
     ::fstat(fd, &opened);
+    // A folder is not a file, and a read-only file refuses writers even to a
+    // host user (root) whom the mode would not stop: asked of the file opened.
+    if (exists && (S_ISDIR(opened.st_mode) || (!(opened.st_mode & S_IWUSR) && (writes || replaces)))) {
+        ::close(fd);
+        return Fail(ERROR_ACCESS_DENIED);
+    }
     auto token = ShareTable::Instance().Open({opened.st_dev, opened.st_ino}, access, share);
     if (!token) {
+        // Even a file this call made stays: only another handle opened since
+        // can conflict with it, and that caller now holds it as its own.
         ::close(fd);
-        if (!exists) ::unlinkat(place.folder(), place.name().c_str(), 0);
         return Fail(ERROR_SHARING_VIOLATION);
     }
     if (replaces && ::ftruncate(fd, 0) != 0) {

@@ -285,6 +285,20 @@ BOOL MoveFileNow(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, bool replace, 
 }
 
 BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName) {
+    // The written file reaches the disk before it takes an old file's place,
+    // so that a crash leaves the old file or the whole new one; a new name
+    // loses nothing and is not waited for. A plain move never flushes.
+    PlaceToChange target, written;
+    struct stat st;
+    if (target.Open(lpTargetFileName, false) && target.Looked(&st)) {
+        if (!written.Open(lpWrittenFileName, false)) return FALSE;
+        int fd = written.OpenFile(O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return Fail(PathError(errno, written.host()));
+        bool flushed = vpr::machine::FlushToDisk(fd);
+        int err = errno;
+        ::close(fd);
+        if (!flushed) return Fail(ErrorFromErrno(err));
+    }
     return MoveFileNow(lpWrittenFileName, lpTargetFileName, true, false);
 }
 

@@ -152,8 +152,10 @@ private:
 // A name's host path is kept when the name means the same file whatever the
 // current folder (a full Windows name, a bare name in the Windows folder, an
 // absolute host path) and while the machine is the same; resolving looks at
-// every folder on the way. A kept path is used while the file is there
-// (ReadProfile forgets one that is gone).
+// every folder on the way. A kept path is used while the file is there:
+// a read or a write that finds it gone forgets it and resolves the name
+// again, so a file renamed to another case (or moved with a folder renamed
+// so) is followed, never made anew under the old name.
 class ParsedFiles {
 public:
     static ParsedFiles& Instance() {
@@ -275,8 +277,10 @@ bool LastingName(const char* name, bool haveMachine) {
 
 // A name without a folder lies in the machine's Windows folder. `codePage`
 // gets the machine's, by which names in the file compare; `lasting` whether
-// the name's host path is kept.
-bool ProfileHostPath(LPCSTR fileName, std::string* host, unsigned* codePage, bool* lasting) {
+// the name's host path is kept; `kept` (when given) whether the path is the
+// one kept from before, which may no longer name the file.
+bool ProfileHostPath(LPCSTR fileName, std::string* host, unsigned* codePage, bool* lasting,
+                     bool* kept = nullptr) {
     if (fileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -284,7 +288,9 @@ bool ProfileHostPath(LPCSTR fileName, std::string* host, unsigned* codePage, boo
     auto machine = vpr::machine::CurrentMachine();
     unsigned long generation = vpr::machine::MachineGeneration();
     *lasting = LastingName(fileName, machine != nullptr);
-    if (*lasting && ParsedFiles::Instance().FindName(generation, fileName, host, codePage)) return true;
+    bool found = *lasting && ParsedFiles::Instance().FindName(generation, fileName, host, codePage);
+    if (kept) *kept = found;
+    if (found) return true;
     *codePage = machine ? machine->codePage : 65001;
     std::string name = fileName;
     if (machine && name.find_first_of("\\/:") == std::string::npos) name = machine->windowsDirectory + "\\" + name;
@@ -345,10 +351,26 @@ BOOL UpdateProfile(LPCSTR fileName, bool create, Edit edit) {
     std::string host;
     unsigned codePage = 65001;
     bool lasting = false;
+    bool kept = false;
     vpr::win::PlaceToChange place;
-    if (!ProfileHostPath(fileName, &host, &codePage, &lasting) || !place.OpenHost(host)) return FALSE;
     LockedFile file;
-    int err = file.Open(place, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
+    int err = 0;
+    if (!ProfileHostPath(fileName, &host, &codePage, &lasting, &kept)) return FALSE;
+    if (kept) {
+        // The path kept for the name opens only the file that is there: one
+        // renamed since (another case of its name or of a folder's) is found
+        // again by resolving the name, never made anew beside it.
+        err = place.OpenHost(host) ? file.Open(place, O_RDWR, LOCK_EX) : ENOENT;
+        if (err == ENOENT || err == ENOTDIR) {
+            ParsedFiles::Instance().ForgetName(fileName);
+            kept = false;
+            if (!ProfileHostPath(fileName, &host, &codePage, &lasting)) return FALSE;
+        }
+    }
+    if (!kept) {
+        if (!place.OpenHost(host)) return FALSE;
+        err = file.Open(place, O_RDWR | (create ? O_CREAT : 0), LOCK_EX);
+    }
     if (err == ENOENT && !create) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;

@@ -2,21 +2,27 @@
 // on a temporary machine.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "vpr/machine/atomic_file.h"
+#include "vpr/testing/child_processes.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/file_fault.h"
 #include "vpr/win/handle_table.h"
@@ -98,6 +104,102 @@ TEST_F(FileApiTest, DispositionsCreateOpenAndTruncateAsWindowsDoes) {
     // A folder does not open as a file.
     EXPECT_EQ(CreateFileA("C:\\WINDOWS", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// Threads (and processes) open the same new names at once with OPEN_ALWAYS
+// or CREATE_ALWAYS, while others may delete them: every call gets a handle
+// (or, sharing nothing, a sharing violation), and its last error says
+// whether the file was there. With nothing deleted, each name is made once
+// and stays, and an OPEN_ALWAYS that found the file leaves the maker's
+// attributes as they were.
+TEST_F(FileApiTest, OpenAlwaysAndCreateAlwaysGiveEveryCallerAHandle) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    struct Case {
+        DWORD disposition;
+        int processes;
+        bool deletes;  // every other caller deletes each name after its call
+        DWORD share;
+    };
+    const Case cases[] = {
+        {OPEN_ALWAYS, 1, false, kShareAll}, {CREATE_ALWAYS, 1, false, kShareAll},
+        {OPEN_ALWAYS, 1, true, kShareAll},  {CREATE_ALWAYS, 1, true, kShareAll},
+        {OPEN_ALWAYS, 2, false, kShareAll}, {CREATE_ALWAYS, 2, false, kShareAll},
+        {OPEN_ALWAYS, 1, false, 0},         {CREATE_ALWAYS, 1, false, 0},
+    };
+    constexpr int kCallers = 8;
+    constexpr int kNames = 100;
+    // Counted in memory the child processes share with this one.
+    struct Counts {
+        std::atomic<int> failed, wrongError;
+        std::atomic<int> made[kNames];
+        std::atomic<DWORD> madeWith[kNames];
+    };
+    void* memory = ::mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    auto* counts = new (memory) Counts{};
+    auto name = [](int n) { return "C:\\race " + std::to_string(n) + ".txt"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << ", processes " << c.processes
+                                        << ", deletes " << c.deletes << ", share " << c.share);
+        for (int n = 0; n < kNames; ++n) {
+            std::error_code ec;
+            fs::remove(Host(name(n)), ec);
+            counts->made[n] = 0;
+        }
+        counts->failed = 0;
+        counts->wrongError = 0;
+        auto caller = [&](int index) {
+            DWORD attributes = index % 2 ? FILE_ATTRIBUTE_HIDDEN : 0;
+            for (int n = 0; n < kNames; ++n) {
+                HANDLE h = CreateFileA(name(n).c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr,
+                                       c.disposition, attributes, nullptr);
+                DWORD error = GetLastError();
+                if (h == INVALID_HANDLE_VALUE) {
+                    if (c.share != 0 || error != ERROR_SHARING_VIOLATION) ++counts->failed;
+                    continue;
+                }
+                if (error == ERROR_SUCCESS) {
+                    ++counts->made[n];
+                    counts->madeWith[n] = attributes;
+                } else if (error != ERROR_ALREADY_EXISTS) {
+                    ++counts->wrongError;
+                }
+                CloseHandle(h);
+                if (c.deletes && index % 2) DeleteFileA(name(n).c_str());
+            }
+        };
+        auto callers = [&](int process) {
+            std::vector<std::thread> threads;
+            int each = kCallers / c.processes;
+            for (int t = 0; t < each; ++t) threads.emplace_back(caller, process * each + t);
+            for (auto& thread : threads) thread.join();
+            return true;
+        };
+        if (c.processes == 1) {
+            callers(0);
+        } else {
+            ASSERT_TRUE(vpr::testing::RunInChildProcesses(c.processes, callers));
+        }
+        EXPECT_EQ(counts->failed.load(), 0);
+        EXPECT_EQ(counts->wrongError.load(), 0);
+        if (c.deletes) continue;
+        for (int n = 0; n < kNames; ++n) {
+            // Sharing nothing, the one that made the file may lose it to a
+            // caller that opened it meanwhile.
+            if (c.share == 0) {
+                ASSERT_LE(counts->made[n].load(), 1) << name(n);
+            } else {
+                ASSERT_EQ(counts->made[n].load(), 1) << name(n);
+            }
+            ASSERT_TRUE(fs::exists(Host(name(n)))) << name(n);
+            if (c.disposition == OPEN_ALWAYS && c.share != 0) {
+                ASSERT_EQ(GetFileAttributesA(name(n).c_str()), counts->madeWith[n] | FILE_ATTRIBUTE_ARCHIVE)
+                    << name(n);
+            }
+        }
+    }
+    counts->~Counts();
+    ::munmap(memory, sizeof(Counts));
 }
 
 TEST_F(FileApiTest, ReadWriteSeekAndSizeOnOneHandle) {
@@ -566,6 +668,40 @@ TEST_F(FileApiTest, MoveAndCopyRespectExistingTargets) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(CopyFileA("C:\\missing.txt", "C:\\x.txt", FALSE));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A file written whole reaches the disk before ReplaceFileWhole puts it over
+// an old file, so that a crash cannot leave a cut file where a good one was;
+// under a new name it is not waited for, and a plain move never flushes.
+TEST_F(FileApiTest, AWholeFileReplacingAnOldOneIsFlushedFirst) {
+    vpr::testing::TempMachine nt(vpr::machine::Platform::NT4);  // for MoveFileExA
+    auto host = [&](const char* name) { return nt.HostPath(name); };
+    struct Case {
+        const char* what;
+        bool targetThere;
+        std::function<BOOL(const char*, const char*)> replace;
+        uint64_t flushes;
+    };
+    const Case cases[] = {
+        {"ReplaceFileWhole over an old file", true, vpr::win::ReplaceFileWhole, 1},
+        {"ReplaceFileWhole under a new name", false, vpr::win::ReplaceFileWhole, 0},
+        {"MoveFileA under a new name", false, MoveFileA, 0},
+        {"MoveFileExA over an old file", true,
+         [](const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(host("C:\\T.DAT"), ec);
+        std::ofstream(host("C:\\W.TMP"), std::ios::binary) << "new";
+        if (c.targetThere) std::ofstream(host("C:\\T.DAT"), std::ios::binary) << "old";
+        uint64_t before = vpr::machine::FlushesMade();
+        ASSERT_TRUE(c.replace("C:\\W.TMP", "C:\\T.DAT")) << GetLastError();
+        EXPECT_EQ(vpr::machine::FlushesMade() - before, c.flushes);
+        std::ifstream in(host("C:\\T.DAT"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        EXPECT_FALSE(fs::exists(host("C:\\W.TMP")));
+    }
 }
 
 // A copy is written beside its target and renamed over it once whole: one

@@ -4,6 +4,7 @@
 // links and target names at the host's limit.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "vpr/testing/child_processes.h"
 #include "vpr/testing/temp_machine.h"
 #include "vpr/win/handle_table.h"
 #include "windows.h"
@@ -177,6 +179,68 @@ TEST_F(FilePlaceTest, AKeptFolderAnswersOnlyWhileItIsTheFolderAtThatName) {
             if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
             ASSERT_EQ(::chdir(here), 0);
             if (fs::is_symlink(app)) fs::remove(app);
+        }
+    }
+}
+
+// A program writes its ini file; another program, or the first one, renames
+// the file (and its folder) to another case between two of its writes. The
+// second write goes to the file under its new name: one file, with both
+// keys, for this program and for a new one.
+TEST_F(FilePlaceTest, AnIniWriteFollowsTheFileRenamedToAnotherCase) {
+    using Rename = std::pair<const char*, const char*>;
+    struct Case {
+        const char* given;  // the name the program writes by
+        std::vector<Rename> renames;
+        const char* folderAfter;
+        const char* fileAfter;
+    };
+    const Case cases[] = {
+        {"MYAPP.INI", {{"C:\\WINDOWS\\MYAPP.INI", "C:\\WINDOWS\\myapp.ini"}}, "C:\\WINDOWS", "myapp.ini"},
+        {"C:\\APP\\APP.INI", {{"C:\\APP\\APP.INI", "C:\\APP\\app.ini"}}, "C:\\APP", "app.ini"},
+        {"C:\\APP\\APP.INI",
+         {{"C:\\APP", "C:\\app"}, {"C:\\app\\APP.INI", "C:\\app\\app.ini"}},
+         "C:\\app",
+         "app.ini"},
+    };
+    auto namesLike = [](const fs::path& folder, const std::string& name) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (strcasecmp(entry.path().filename().c_str(), name.c_str()) == 0)
+                found.push_back(entry.path().filename());
+        return found;
+    };
+    for (bool byAnotherProcess : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.given) + (byAnotherProcess ? ", renamed by another process" : ""));
+            for (const auto& name : namesLike(Host("C:\\"), "APP")) fs::remove_all(Host("C:\\" + name));
+            for (const auto& name : namesLike(Host("C:\\WINDOWS"), "MYAPP.INI"))
+                fs::remove(Host("C:\\WINDOWS\\" + name));
+            fs::create_directories(Host("C:\\APP"));
+            ASSERT_TRUE(WritePrivateProfileStringA("Main", "key1", "one", c.given));
+            // Read twice: the name's path and the file's copy are kept and watched.
+            EXPECT_EQ(GetIni(c.given, "key1"), "one");
+            EXPECT_EQ(GetIni(c.given, "key1"), "one");
+            auto rename = [&] {
+                bool ok = true;
+                for (const auto& [from, to] : c.renames) ok = MoveFileA(from, to) && ok;
+                return ok;
+            };
+            if (byAnotherProcess) {
+                ASSERT_TRUE(vpr::testing::RunInChildProcesses(1, [&](int) { return rename(); }));
+            } else {
+                ASSERT_TRUE(rename());
+            }
+            ASSERT_TRUE(WritePrivateProfileStringA("Main", "key2", "two", c.given)) << GetLastError();
+            EXPECT_EQ(GetIni(c.given, "key1"), "one");
+            EXPECT_EQ(GetIni(c.given, "key2"), "two");
+            fs::path folder = Host(c.folderAfter);
+            EXPECT_EQ(namesLike(folder.parent_path(), folder.filename()),
+                      std::vector<std::string>{folder.filename()});
+            EXPECT_EQ(namesLike(folder, c.fileAfter), std::vector<std::string>{c.fileAfter});
+            EXPECT_TRUE(vpr::testing::RunInChildProcesses(1, [&](int) {
+                return GetIni(c.given, "key1") == "one" && GetIni(c.given, "key2") == "two";
+            }));
         }
     }
 }

@@ -82,6 +82,14 @@ bool WriteFileAtomically(const std::string& hostPath, std::string_view bytes, st
 // a closed pipe), so that a command can end with a non-zero exit.
 bool CloseStandardOutput(std::string* error);
 
+// Flushes the file open as `fd` to the disk (fsync), as a file written whole
+// is before it replaces another: false with errno set. Every such flush of
+// the file layer goes through here.
+bool FlushToDisk(int fd);
+// Test hook: how many flushes FlushToDisk made in this process, so that a
+// test can tell a replace that flushed from one that did not.
+uint64_t FlushesMade();
+
 // Test hook: a function that says how many of `bytes` more bytes may still be
 // written to files at `hostPath` (the platform's injected full disks register
 // one). Writes beyond it fail with ENOSPC. Null: no limit.

@@ -184,7 +184,9 @@ namespace vpr::win {
 // moment the old file or the new one: what MoveFileExA with
 // MOVEFILE_REPLACE_EXISTING does on NT, on every platform of the machine
 // (Windows 95 included), for the programs that write a whole file beside its
-// name. FALSE with the last error set; the written file then stays.
+// name. The written file is flushed to the disk before it replaces an old
+// one, so that a crash leaves the old file or the whole new one. FALSE with
+// the last error set; the written file then stays.
 BOOL ReplaceFileWhole(LPCSTR lpWrittenFileName, LPCSTR lpTargetFileName);
 // The name of the file to write beside `target` (a Windows or host name)
 // before ReplaceFileWhole puts it in the target's place: in the same folder,
