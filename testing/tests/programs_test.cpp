@@ -76,4 +76,59 @@ TEST(ProgramsTest, EveryMachineProgramRefusesToStartWithoutAMachine) {
     fs::remove_all(folder);
 }
 
+// A program driven by a script, given a file that is not text as its script
+// (a template), says so in one line and exits with 2 before it starts.
+TEST(ProgramsTest, EveryScriptedProgramRefusesAScriptThatIsNotText) {
+    fs::path folder = fs::temp_directory_path() / ("vpr-notext-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string bin = vpr::testing::BuildBinFolder();
+    const std::string machine = (folder / "machine").string();
+    const std::string script = (folder / "sample.qmt").string();
+    ASSERT_EQ(RunProgram(folder, bin + "/vprmachine create " + machine).exitCode, 0);
+    ASSERT_EQ(RunProgram(folder, bin + "/qmtsample " + script + " >/dev/null").exitCode, 0);
+    struct Case {
+        const char* program;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"kmadmin", bin + "/kmadmin " + script},
+        {"EXPLORER.EXE", machine + "/c/WINDOWS/EXPLORER.EXE " + script},
+        {"formsample", "VPR_UI_SCRIPT=" + script + " " + bin + "/formsample"},
+        {"imprxe32", "VPR_UI_SCRIPT=" + script + " " + bin + "/imprxe32"},
+        {"VprExpLd.exe", "VPR_UI_SCRIPT=" + script + " " + bin + "/VprExpLd.exe /s"},
+    };
+    for (const Case& c : cases) {
+        vpr::testing::CommandOutput run =
+            RunProgram(folder, "timeout 60 env VPR_MACHINE=" + machine + " " + c.command + " </dev/null", true);
+        EXPECT_EQ(run.exitCode, 2) << c.program << ": " << run.text;
+        EXPECT_EQ(run.text, std::string(c.program) + ": the script " + script + " is not a text file\n");
+    }
+    fs::remove_all(folder);
+}
+
+// A form program started on a machine without a script says on standard
+// error, in one line, what drives it, and waits.
+TEST(ProgramsTest, FormProgramsWithoutAScriptSayWhatDrivesThem) {
+    fs::path folder = fs::temp_directory_path() / ("vpr-noscript-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string bin = vpr::testing::BuildBinFolder();
+    const std::string machine = (folder / "machine").string();
+    ASSERT_EQ(RunProgram(folder, bin + "/vprmachine create " + machine).exitCode, 0);
+    for (const char* program : {"formsample", "imprxe32"}) {
+        // Started in the background (the program itself, so that kill ends
+        // it); its first line read, it is ended.
+        std::string errors = (folder / "errors.txt").string();
+        vpr::testing::CommandOutput run = vpr::testing::RunShellCommand(
+            "env -u VPR_UI_SCRIPT VPR_MACHINE=" + machine + " " + bin + "/" + program + " </dev/null >/dev/null 2>" +
+            errors + " & program=$!; for i in $(seq 600); do grep -q . " + errors +
+            " && break; sleep 0.1; done; kill $program; wait $program 2>/dev/null; cat " + errors);
+        EXPECT_EQ(run.text, std::string(program) +
+                                ": only a script drives this program's forms (VPR_UI_SCRIPT=FILE); without one it "
+                                "waits (Ctrl+C ends it)\n");
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
