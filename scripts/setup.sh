@@ -52,11 +52,13 @@ vpr_build() {
         build/test) flags=("${vpr_test_flags[@]}") what="the tests tree" minutes="15 to 45" ;;
         *) echo "vpr_build: no tree $tree" >&2; return 2 ;;
     esac
+    local part=""
+    if [ $# -gt 0 ]; then part=", the targets $*"; fi
     if [ -d "$here/$tree/bin" ]; then
-        echo "Building $what ($tree): what changed since its last build."
+        echo "Building $what ($tree$part): what changed since its last build."
     else
-        echo "Building $what ($tree) for the first time: a first build compiles everything," \
-             "about $minutes minutes as the machine's cores allow; later builds redo only what changed."
+        echo "Building $what ($tree$part) for the first time: it takes minutes (the whole tree about" \
+             "$minutes minutes, as the machine's cores allow); later builds redo only what changed."
     fi
     cmake -S "$here" -B "$here/$tree" "${flags[@]}" >/dev/null || return
     if [ $# -gt 0 ]; then set -- --target "$@"; fi
