@@ -49,7 +49,7 @@ vpr_build() {
     local flags what minutes
     case "$tree" in
         build/release) flags=("${vpr_release_flags[@]}") what="the release tree" minutes="3 to 11" ;;
-        build/test) flags=("${vpr_test_flags[@]}") what="the tests tree" minutes="15 to 45" ;;
+        build/test) flags=("${vpr_test_flags[@]}") what="the tests tree" minutes="10 to 30" ;;
         *) echo "vpr_build: no tree $tree" >&2; return 2 ;;
     esac
     local part=""
