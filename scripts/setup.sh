@@ -52,13 +52,13 @@ vpr_build() {
         build/test) flags=("${vpr_test_flags[@]}") what="the tests tree" minutes="10 to 30" ;;
         *) echo "vpr_build: no tree $tree" >&2; return 2 ;;
     esac
-    local part=""
-    if [ $# -gt 0 ]; then part=", the targets $*"; fi
+    local part="" whole="about $minutes minutes"
+    if [ $# -gt 0 ]; then part=", the targets $*" whole="part of the whole tree's $minutes minutes"; fi
     if [ -d "$here/$tree/bin" ]; then
         echo "Building $what ($tree$part): what changed since its last build."
     else
-        echo "Building $what ($tree$part) for the first time: it takes minutes (the whole tree about" \
-             "$minutes minutes, as the machine's cores allow); later builds redo only what changed."
+        echo "Building $what ($tree$part) for the first time: $whole, as the machine's cores" \
+             "allow; later builds redo only what changed."
     fi
     cmake -S "$here" -B "$here/$tree" "${flags[@]}" >/dev/null || return
     if [ $# -gt 0 ]; then set -- --target "$@"; fi
