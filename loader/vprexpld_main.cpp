@@ -4,8 +4,8 @@
 // the loader then runs, its message boxes answered by them.
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "loader_main.h"
@@ -43,12 +43,13 @@ int main(int argc, char** argv) {
 
     const char* script = std::getenv("VPR_UI_SCRIPT");
     if (!script || !*script) return LoaderWinMain(commandLine, directory);
-    std::ifstream in(script);
+    std::string problem;
+    std::unique_ptr<std::istream> in = vpr::script::OpenScriptFile(script, &problem);
     if (!in) {
-        std::cerr << "cannot read the script " << script << "\n";
+        std::cerr << "VprExpLd.exe: " << problem << "\n";
         return 2;
     }
-    vpr::script::ScriptSession session(in, std::cout);
+    vpr::script::ScriptSession session(*in, std::cout);
     session.SetStart([&] {
         const int result = LoaderWinMain(commandLine, directory);
         std::cout << "result " << result << "\n";

@@ -27,9 +27,7 @@ if [ $# -gt 1 ]; then echo "usage: scripts/demo.sh [--no-build] [DIR]" >&2; exit
 if [ "$build" = yes ]; then
     source scripts/setup.sh
     vpr_install_packages
-    echo "Building the release tree (build/release)..."
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVPR_TESTS=OFF -DVPR_BENCHMARKS=OFF >/dev/null
-    cmake --build build/release >/dev/null
+    vpr_build "$here" build/release
 fi
 bin="$here/build/release/bin"
 [ -x "$bin/kmadmin" ] || { echo "demo: the release tree is not built (run without --no-build)" >&2; exit 1; }
@@ -54,6 +52,8 @@ run() {
 }
 # Shows a line of evidence.
 show() { echo "   $1"; }
+# The lines of standard input on one line, separated by "; ".
+joined() { awk 'NR > 1 { printf "; " } { printf "%s", $0 }'; }
 expect() { # TEXT FILE: the file holds the text
     grep -qF -- "$1" "$2" 2>/dev/null || fail "expected \"$1\" in $2"
 }
@@ -184,8 +184,8 @@ END
 "$ws/c/WINDOWS/EXPLORER.EXE" "$ws/shell.txt" >"$work/shell.txt" 2>&1 || fail "EXPLORER.EXE exited with $? (see shell.txt)"
 expect "VPR Explorer" "$work/shell.txt"
 expect "opened The fake application" "$work/shell.txt"
-show "the shell's desktop:$(grep -m1 'VPR Explorer' "$work/shell.txt")"
-show "jdoe's folder lists:  $(grep -m1 '^  The fake application$' "$work/shell.txt" | sed 's/^ *//')"
+show "the shell's desktop: $(grep -m1 'VPR Explorer' "$work/shell.txt" | sed 's/^ *//; s/  */ /g')"
+show "jdoe's folder lists: $(grep -m1 '^  The fake application$' "$work/shell.txt" | sed 's/^ *//')"
 show "jdoe's desktop shortcut: $(grep -m1 'The fake application.lnk ->' "$work/shell.txt" | sed 's/^ *//')"
 grep -q '^error:' "$work/shell.txt" && fail "the shell's script reported an error (see shell.txt)"
 show "(the shell's whole run: shell.txt)"
@@ -195,12 +195,12 @@ step "5. What the launch put on jdoe's workstation"
 app="$ws/c/Program Files/Fake App"
 for _ in $(seq 50); do [ -s "$app/fakeapp.log" ] && break; sleep 0.1; done
 [ -s "$app/fakeapp.log" ] || fail "the program did not run: no fakeapp.log in C:\\Program Files\\Fake App"
-show "files in C:\\Program Files\\Fake App: $(cd "$app" && find . -type f ! -name fakeapp.log | sed 's|^\./||' | sort | tr '\n' ' ')"
+show "files in C:\\Program Files\\Fake App: $(cd "$app" && find . -type f ! -name fakeapp.log | sed 's|^\./||; s|/|\\|g' | sort | joined)"
 show "the program ran and wrote in fakeapp.log: $(head -1 "$app/fakeapp.log")"
 [ "$(cat "$app/readme.txt")" = "$(cat "$rec/c/Program Files/Fake App/readme.txt")" ] ||
     fail "readme.txt differs from the recorded installation"
 expect "Path=C:\\Program Files\\Fake App" "$ws/c/WINDOWS/fakeapp.ini"
-show "fakeapp.ini [Settings]: $(grep -v '^\[' "$ws/c/WINDOWS/fakeapp.ini" | tr -d '\r' | tr '\n' ' ')"
+show "fakeapp.ini [Settings]: $(grep -v '^\[' "$ws/c/WINDOWS/fakeapp.ini" | tr -d '\r' | joined)"
 expect "Wallpaper=fakeapp.bmp" "$ws/c/WINDOWS/win.ini"
 show "win.ini [Desktop]: Wallpaper=fakeapp.bmp"
 "$bin/vprmachine" reg export 'HKEY_LOCAL_MACHINE\SOFTWARE\Fake Vendor' "$work/registry.reg" >>"$work/log.txt" 2>&1 ||

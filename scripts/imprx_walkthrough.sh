@@ -9,6 +9,12 @@
 #   BIN   the build's bin folder (imprxe32, vprmachine, fake_setup, qmtdump)
 #   WORK  an empty folder for the machine and the scripts
 set -euo pipefail
+usage="usage: scripts/imprx_walkthrough.sh BIN WORK   (BIN: the build's bin folder, such as build/release/bin; WORK: an empty folder)"
+case "${1:-}" in
+    -h|--help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 2 ]; then echo "$usage" >&2; exit 2; fi
+[ -x "$1/imprxe32" ] || { echo "imprx_walkthrough: $1 holds no imprxe32 (build the tree first)" >&2; exit 2; }
 bin=$(cd "$1" && pwd)
 work=$(mkdir -p "$2" && cd "$2" && pwd)
 machine=$work/machine

@@ -2,14 +2,18 @@
 # Follows the README's walk-throughs as a person would: every indented code
 # block from the section "Printing a template" on, in the README's order,
 # against the release tree (the checkout's build/release, which the blocks
-# name as $PWD/build/release/bin). Each section runs
+# name as $PWD/build/release/bin), and a section that needs the tests' own
+# programs (the shell's: its test extension) against the tests tree
+# (build/test, which it names so). Each section runs
 # in a fresh shell of its own (no VPR_MACHINE, no variable of an earlier
 # section, no LD_LIBRARY_PATH), so that a section's first block must set what
 # it uses. The shells run in a scratch folder that sees the checkout's
 # scripts/, shellext/, platform/ and build/, with every /tmp/ of the blocks
 # standing for a tmp/ folder inside it, so that nothing lands in the checkout
 # or in /tmp. The README's own build lines (cmake ...) are left to this
-# script, which builds the tree first unless --no-build is given.
+# script, which builds the trees first unless --no-build is given: the
+# release tree whole, and of the tests tree the targets the README's line
+# "cmake --build build/test --target ..." names.
 #
 # What a command prints is checked too. The README's one form for it: a
 # paragraph that ends in "prints:", then an indented block of the expected
@@ -185,9 +189,10 @@ fi
 if [ "$build" = yes ]; then
     source "$here/scripts/setup.sh"
     vpr_install_packages
-    cmake -S "$here" -B "$here/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVPR_TESTS=OFF \
-        -DVPR_BENCHMARKS=OFF >/dev/null
-    cmake --build "$here/build/release" >/dev/null
+    vpr_build "$here" build/release
+    tests_targets="$(sed -n 's/^    cmake --build build\/test --target //p' "$here/README.md")"
+    # shellcheck disable=SC2086  # one word a target
+    if [ -n "$tests_targets" ]; then vpr_build "$here" build/test $tests_targets; fi
 fi
 
 scratch="$(mktemp -d /tmp/vpr-walkthroughs.XXXXXX)"
@@ -212,6 +217,17 @@ give_up() {
     [ "$keep" = yes ] && echo "(kept: $scratch)" >&2
     exit 1
 }
+
+# Each tree the sections run from is built (with --no-build, by the person).
+for script in "$walk"/*.sh; do
+    for tree in $(grep -o 'build/[a-z]*/bin' "$script" | sort -u); do
+        if [ ! -d "$here/$tree" ]; then
+            echo "walkthroughs: \"$(cat "${script%.sh}.name")\" runs from ${tree%/bin}, which is not built;" \
+                 "run without --no-build, or build it as the section says" >&2
+            exit 1
+        fi
+    done
+done
 
 checked=0
 cd "$scratch"

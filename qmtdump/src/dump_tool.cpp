@@ -45,6 +45,21 @@ bool NameSameFile(const char* first, const char* second) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// True when the folder a file name lies in exists (the current folder for a
+// bare name).
+bool FolderExists(const char* name) {
+    std::string folder = name;
+    const char* backslash = KMLstrrchr(folder.c_str(), '\\');
+    const char* slash = KMLstrrchr(folder.c_str(), '/');
+    const char* last = backslash > slash ? backslash : slash;
+    if (last == nullptr) return true;
+    size_t end = static_cast<size_t>(last - folder.c_str());
+    // A root keeps its separator ("/", "C:\\").
+    folder.resize(end == 0 || folder[end - 1] == ':' ? end + 1 : end);
+    DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // A stream whose text goes to the output's temporary file as it is made,
 // in large writes.
 FILE* OpenTextStream(vpr::machine::AtomicFile* output) {
@@ -140,6 +155,22 @@ int DumpTool::Run(int argc, char** argv) {
     return Dump(input, output);
 }
 
+void DumpTool::ExplainOutputError(const char* input, const char* output, int error) {
+    DWORD outputAttributes = GetFileAttributesA(output);
+    if (error == EISDIR ||
+        (outputAttributes != INVALID_FILE_ATTRIBUTES && (outputAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        std::fprintf(console_, "%s: a folder was named as the output; name a file\n", output);
+    } else if (error == ENOENT) {
+        // The output is opened first, and by default it lies beside the input.
+        bool inputFolder = FolderExists(input);
+        std::fprintf(console_, "%s: the %s's folder does not exist\n", inputFolder ? output : input,
+                     inputFolder ? "output" : "input");
+    } else {
+        std::string words = vpr::win::FileErrorText(vpr::win::ErrorFromErrno(error));
+        if (words.rfind("error ", 0) != 0) std::fprintf(console_, "%s: %s\n", output, words.c_str());
+    }
+}
+
 int DumpTool::Dump(const char* input, const char* output) {
     // Opening the output empties it: never when it is the template itself.
     if (NameSameFile(input, output)) {
@@ -159,6 +190,7 @@ int DumpTool::Dump(const char* input, const char* output) {
     if (!outputFile.Open()) {
         std::fprintf(console_, "Unable to open file %s.  Error = %ld\n", output,
                      static_cast<long>(outputFile.error()));
+        ExplainOutputError(input, output, outputFile.error());
         return kDumpFailed;
     }
     FILE* text = OpenTextStream(&outputFile);
@@ -174,6 +206,8 @@ int DumpTool::Dump(const char* input, const char* output) {
         // A positive result is the Windows error of the open: said in words too.
         if (result > 0)
             std::fprintf(console_, "%s: %s\n", input, vpr::win::FileErrorWords(static_cast<DWORD>(result)).c_str());
+        else if (result == TEMPLATE_ERR_WRITE)  // no signature at its start
+            std::fprintf(console_, "%s: the file is not a template, or it is damaged\n", input);
         std::fclose(text);
         return kDumpFailed;
     }

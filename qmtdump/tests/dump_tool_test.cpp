@@ -212,10 +212,25 @@ TEST_F(QmtDumpTest, ConsoleLinesAndExitCodeOfEachOutcome) {
                       "nodir/missing.qmt: the folder does not exist (error 3)\n"},
         {"wrong signature", {"bad.qmt"}, 1,
          converting + "  Input file: bad.qmt\n  Output file: bad.QXT\n"
-                      "kmapptOpen [bad.qmt] returned -2\n"},
+                      "kmapptOpen [bad.qmt] returned -2\n"
+                      "bad.qmt: the file is not a template, or it is damaged\n"},
+        {"empty file", {"zero.qmt"}, 1,
+         converting + "  Input file: zero.qmt\n  Output file: zero.QXT\n"
+                      "kmapptOpen [zero.qmt] returned -2\n"
+                      "zero.qmt: the file is not a template, or it is damaged\n"},
         {"output folder missing", {"a.qmt", "nodir/out.qxt"}, 1,
          converting + "  Input file: a.qmt\n  Output file: nodir/out.qxt\n"
-                      "Unable to open file nodir/out.qxt.  Error = 2\n"},
+                      "Unable to open file nodir/out.qxt.  Error = 2\n"
+                      "nodir/out.qxt: the output's folder does not exist\n"},
+        // The output, beside the input by default, is opened first.
+        {"input folder missing", {"nodir/a.qmt"}, 1,
+         converting + "  Input file: nodir/a.qmt\n  Output file: nodir/a.QXT\n"
+                      "Unable to open file nodir/a.QXT.  Error = 2\n"
+                      "nodir/a.qmt: the input's folder does not exist\n"},
+        {"a folder as the output", {"a.qmt", "dir.d/."}, 1,
+         converting + "  Input file: a.qmt\n  Output file: dir.d/.\n"
+                      "Unable to open file dir.d/..  Error = 21\n"
+                      "dir.d/.: a folder was named as the output; name a file\n"},
         {"output cannot be written", {"a.qmt", "/dev/full"}, 1,
          converting + "  Input file: a.qmt\n  Output file: /dev/full\n" + twoRecords +
              "Unable to write file /dev/full.  Error = 28\n"},
@@ -233,6 +248,7 @@ TEST_F(QmtDumpTest, ConsoleLinesAndExitCodeOfEachOutcome) {
         WriteFile(dir_ / "a.qmt", TwoRecordTemplate());
         WriteFile(dir_ / "UPPER.QMT", TwoRecordTemplate());
         WriteFile(dir_ / "empty.qmt", "QMT FILE");
+        WriteFile(dir_ / "zero.qmt", "");
         WriteFile(dir_ / "bad.qmt", "QMT File" + Le32({13, 1, 16, 64}));
         WriteFile(dir_ / "a.txt", TwoRecordTemplate());
         WriteFile(dir_ / "dir.d" / "a", TwoRecordTemplate());

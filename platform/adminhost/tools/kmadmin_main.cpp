@@ -7,14 +7,16 @@
 //
 // Exit codes: 0 every command worked (or the usage was asked for), 1 a
 // command failed, 2 the host could not start (no machine), the command line
-// was refused or the script could not be read.
+// was refused or the script could not be read (or is not a text file).
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "vpr/adminhost/admin_host.h"
 #include "vpr/adminhost/script_runner.h"
 #include "vpr/machine/machine.h"
+#include "vpr/script/script_session.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ void PrintUsage(std::ostream& out) {
            "  ready, ok, cancel, help, close, wait\n"
            "Each command is described in docs/scripts.md.\n"
            "exit codes: 0 every command worked, 1 a command failed, 2 the host could not start\n"
-           "  (no machine), the command line was refused or the script could not be read\n";
+           "  (no machine), the command line was refused or the script could not be read (or is\n"
+           "  not a text file)\n";
 }
 
 }  // namespace
@@ -50,17 +53,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!vpr::machine::RequireMachine("kmadmin", stderr)) return 2;
-    std::ifstream file;
+    std::unique_ptr<std::istream> file;
     if (argc == 2) {
-        file.open(argv[1]);
+        std::string problem;
+        file = vpr::script::OpenScriptFile(argv[1], &problem);
         if (!file) {
-            std::cerr << "kmadmin: cannot read " << argv[1] << "\n";
+            std::cerr << "kmadmin: " << problem << "\n";
             return 2;
         }
     }
     // The script starts the host at its first command that needs it.
     vpr::adminhost::AdminHost host;
-    int result = vpr::adminhost::RunScript(host, argc == 2 ? static_cast<std::istream&>(file) : std::cin, std::cout);
+    int result = vpr::adminhost::RunScript(host, file ? *file : std::cin, std::cout);
     host.Stop();
     return result;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "form_script.h"
+#include "vpr/user/ui_driver.h"
 
 namespace vpr::forms {
 
@@ -13,7 +14,15 @@ TApplication* Application = nullptr;
 TApplication* InitApplication() {
     if (!Application) {
         Application = new TApplication(nullptr);
-        StartScriptFromEnvironment();
+        // A person's run without a script: nothing typed reaches the forms,
+        // so say what drives them before the program waits. (A test drives
+        // them through the UI driver it installed.)
+        if (!StartScriptFromEnvironment() && !user::UiDriver::Installed()) {
+            std::cerr << Application->Title +
+                             ": only a script drives this program's forms (VPR_UI_SCRIPT=FILE); without one it "
+                             "waits (Ctrl+C ends it)\n"
+                      << std::flush;
+        }
     }
     return Application;
 }

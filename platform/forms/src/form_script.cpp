@@ -316,9 +316,11 @@ bool StartScriptFromEnvironment() {
     if (g_script) return true;
     const char* path = std::getenv("VPR_UI_SCRIPT");
     if (!path || !*path) return false;
-    auto in = std::make_unique<std::ifstream>(path);
-    if (!*in) {
-        std::cerr << "cannot read the script " << path << "\n";
+    std::string problem;
+    std::unique_ptr<std::istream> in = script::OpenScriptFile(path, &problem);
+    if (!in) {
+        // The application's title is still the program's name here.
+        std::cerr << Application->Title << ": " << problem << "\n";
         std::_Exit(2);
     }
     g_script = new FormScript(std::move(in));

@@ -198,6 +198,10 @@ bool CreateMachine(const std::string& dir, const CreateOptions& options, std::st
         *error = rootText + " holds a machine already";
         return false;
     }
+    if (fs::exists(root, ec) && !fs::is_directory(root, ec)) {
+        *error = rootText + " is a file, not a folder";
+        return false;
+    }
     if (fs::exists(root) && !fs::is_empty(root, ec)) {
         *error = rootText + " is not empty";
         return false;

@@ -151,6 +151,13 @@ TEST_F(MachineTest, CreationRefusesBadOptionsAndFoldersInUse) {
     EXPECT_FALSE(CreateMachine((dir_ / "busy").string(), {}, &error));
     EXPECT_NE(error.find("not empty"), std::string::npos) << error;
     EXPECT_EQ(ReadAll(dir_ / "busy/keep.txt"), "mine");
+    // A file of any size is named as a file, and kept.
+    for (const char* content : {"", "mine"}) {
+        std::ofstream(dir_ / "plain.txt") << content;
+        EXPECT_FALSE(CreateMachine((dir_ / "plain.txt").string(), {}, &error));
+        EXPECT_EQ(error, (dir_ / "plain.txt").string() + " is a file, not a folder");
+        EXPECT_EQ(ReadAll(dir_ / "plain.txt"), content);
+    }
     std::string root = Create();
     EXPECT_FALSE(CreateMachine(root, {}, &error));
     EXPECT_NE(error.find("holds a machine already"), std::string::npos) << error;

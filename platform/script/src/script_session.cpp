@@ -1,5 +1,6 @@
 #include "vpr/script/script_session.h"
 
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -33,12 +34,59 @@ Line MakeLine(const std::string& text) {
     return line;
 }
 
-// The script's own lines; blank lines and comments are skipped.
+// The next line of a stream, ended by LF, CR LF or a CR alone; false at its end.
+bool ReadLine(std::istream& in, std::string* line) {
+    line->clear();
+    bool read = false;
+    for (char c; in.get(c);) {
+        read = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (in.peek() == '\n') in.get();
+            return true;
+        }
+        *line += c;
+    }
+    return read;
+}
+
+// A line is text when it holds no control character but a tab.
+bool IsText(const std::string& line) {
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    return true;
+}
+
+// A line as a terminal may show it: control characters in caret notation
+// (^A, ^[, ^?), cut after about 80 characters.
+std::string Shown(const std::string& line) {
+    constexpr size_t kShown = 80;
+    std::string shown;
+    for (size_t i = 0; i < line.size(); ++i) {
+        auto c = static_cast<unsigned char>(line[i]);
+        // Cut between two characters, never inside one of several bytes.
+        if (shown.size() >= kShown && (c & 0xC0) != 0x80) return shown + "...";
+        if (c < 0x20 || c == 0x7F) {
+            shown += '^';
+            shown += static_cast<char>(c ^ 0x40);
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+// The script's own lines; blank lines and comments are skipped. A line that
+// is not text goes to `notText` (its number and how it shows), which says
+// whether to skip it.
 class StreamSource : public LineSource {
 public:
-    explicit StreamSource(std::istream& in) : in_(in) {}
+    using NotText = std::function<bool(int number, const std::string& shown)>;
+    StreamSource(std::istream& in, NotText notText) : in_(in), notText_(std::move(notText)) {}
     bool Next(Line* line) override {
-        for (std::string raw; std::getline(in_, raw);) {
+        for (std::string raw; ReadLine(in_, &raw);) {
+            ++number_;
+            if (!IsText(raw) && notText_(number_, Shown(raw))) continue;
             *line = MakeLine(raw);
             if (!line->words.empty() && line->text[0] != '#') return true;
         }
@@ -47,6 +95,8 @@ public:
 
 private:
     std::istream& in_;
+    NotText notText_;
+    int number_ = 0;
 };
 
 // The stored lines of a dialog block.
@@ -164,7 +214,12 @@ void ScriptSession::Begin() {
                  << "\n";
         },
         [this](const user::ModalElement&) { stopped_ = true; }});
-    script_ = std::make_unique<StreamSource>(in_);
+    // A line that cannot be read as text is not run; after a stop it only counts.
+    script_ = std::make_unique<StreamSource>(in_, [this](int number, const std::string& shown) {
+        if (stopped_) return false;
+        Error("line " + std::to_string(number) + " is not text: " + shown);
+        return true;
+    });
     sources_.push_back(script_.get());
 }
 

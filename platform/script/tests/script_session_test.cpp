@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <memory>
@@ -436,6 +439,57 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSessionTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines end with LF, CR LF or CR, and a tab is text. A line holding another
+// control character is not run: it is an error showing it in caret notation,
+// cut after about 80 characters.
+TEST_F(ScriptSessionTest, ALineThatIsNotTextIsShownAndNotRun) {
+    const std::string longLine = "echo " + std::string(100, 'x') + "\x02";
+    EXPECT_EQ(Run("answer ok Warming\r\n"
+                  "echo one\r"
+                  "\techo\ttwo\n"
+                  "echo \x1b[1mbold\x01\x7f\n" +
+                  longLine + "\n"
+                  "echo three\n"),
+              1);
+    EXPECT_EQ(out_.str(),
+              "one\n"
+              "two\n"
+              "error: line 4 is not text: echo ^[[1mbold^A^?\n"
+              "error: line 5 is not text: echo " +
+                  std::string(75, 'x') +
+                  "...\n"
+                  "three\n"
+                  "message Tester: Warming up\n"
+                  "answered ok\n"
+                  "started\n");
+}
+
+// A script file that is not text is refused whole, before any line runs.
+TEST_F(ScriptSessionTest, OnlyATextFileOpensAsAScript) {
+    std::string folder = machine_.root() + "/scripts";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    std::ofstream(folder + "/text.txt") << "echo one\r\necho two\n";
+    std::ofstream(folder + "/template.qmt", std::ios::binary) << std::string("QMT FILE\x0d\0\0\0\x01\0", 14);
+    std::string problem;
+    std::unique_ptr<std::istream> in = vpr::script::OpenScriptFile(folder + "/text.txt", &problem);
+    ASSERT_NE(in, nullptr) << problem;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*in), {}), "echo one\r\necho two\n");
+    struct Case {
+        std::string path;
+        std::string problem;
+    } cases[] = {
+        {folder + "/template.qmt", "the script " + folder + "/template.qmt is not a text file"},
+        {folder + "/missing.txt",
+         "cannot read the script " + folder + "/missing.txt: the file does not exist (error 2)"},
+        {folder, "the script " + folder + " is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        problem.clear();
+        EXPECT_EQ(vpr::script::OpenScriptFile(c.path, &problem), nullptr) << c.path;
+        EXPECT_EQ(problem, c.problem);
+    }
+}
 
 TEST_F(ScriptSessionTest, AProgramThatCannotStartEndsTheScriptWithTwo) {
     EXPECT_EQ(Run("answer ok\necho first\nopen 100\necho never\n", false), 2);

@@ -788,6 +788,9 @@ private:
         PROCESS_INFORMATION process{};
         std::vector<char> line(command.begin(), command.end());
         line.push_back(0);
+        // What the shell printed goes out before the program prints to the
+        // same output, whether that is a terminal or a file.
+        out_.flush();
         if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
             return session_.Error("cannot run " + command);
         }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "shellapi.h"
 #include "vpr/com/guid.h"
@@ -812,6 +815,23 @@ TEST(ShellScript, ShortcutsThatCannotBeOpenedAreRefusedWithAMessage) {
               "opened Test Folder\n"
               "  Alpha\n"
               "  Beta\n");
+}
+
+// The shell's own lines go out before what a program that `run` starts
+// prints to the same output, a file as much as a terminal.
+TEST(ShellScript, WhatTheShellPrintedComesBeforeWhatARunProgramPrints) {
+    vpr::testing::TempMachine machine;
+    std::string program = machine.HostPath("C:\\HELLO.SH");
+    std::ofstream(program) << "#!/bin/sh\necho hello from the program\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::ofstream(machine.root() + "/walk.txt") << "run C:\\HELLO.SH\nexit\n";
+    std::string output = machine.root() + "/output.txt";
+    int status = std::system((machine.root() + "/c/WINDOWS/EXPLORER.EXE " + machine.root() + "/walk.txt >" + output +
+                              " 2>&1")
+                                 .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream in(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "shell started\nhello from the program\nexit 0\n");
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 //   EXPLORER.EXE [SCRIPT]
 //
 // Exit codes: 0 every command worked, 1 a command failed, 2 the shell could
-// not start (no machine, or another shell runs) or the script could not be read.
-#include <fstream>
+// not start (no machine, or another shell runs) or the script could not be read
+// (or is not a text file).
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "vpr/machine/machine.h"
+#include "vpr/script/script_session.h"
 #include "vpr/shellhost/shell_host.h"
 #include "vpr/shellhost/shell_script.h"
 
@@ -20,17 +22,17 @@ int main(int argc, char** argv) {
         return argc == 2 ? 0 : 2;
     }
     if (!vpr::machine::RequireMachine("EXPLORER.EXE", stderr)) return 2;
-    std::ifstream file;
+    std::unique_ptr<std::istream> file;
     if (argc == 2) {
-        file.open(argv[1]);
+        std::string problem;
+        file = vpr::script::OpenScriptFile(argv[1], &problem);
         if (!file) {
-            std::cerr << "EXPLORER.EXE: cannot read " << argv[1] << "\n";
+            std::cerr << "EXPLORER.EXE: " << problem << "\n";
             return 2;
         }
     }
     vpr::shellhost::ShellHost host;
-    int result = vpr::shellhost::RunShellScript(host, argc == 2 ? static_cast<std::istream&>(file) : std::cin, std::cout,
-                                                argc != 2);
+    int result = vpr::shellhost::RunShellScript(host, file ? *file : std::cin, std::cout, !file);
     host.Stop();
     return result;
 }

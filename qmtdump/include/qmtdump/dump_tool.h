@@ -33,6 +33,9 @@ public:
 private:
     void PrintUsage();
     int Dump(const char* input, const char* output);
+    // Words after the line of an output that could not be opened (`error`:
+    // the runtime's error number): what the person names differently.
+    void ExplainOutputError(const char* input, const char* output, int error);
 
     FILE* console_;
     TemplateTextWriter::RandomSource random_;

@@ -22,6 +22,7 @@
 #include "shlobj.h"
 #include "vpr/com/shell_link_file.h"
 #include "vpr/machine/machine.h"
+#include "vpr/win/error.h"
 #include "windows.h"
 
 namespace {
@@ -32,11 +33,21 @@ constexpr const char* kInstallDir = "C:\\Program Files\\Fake App";
 
 bool g_failed = false;
 
-void Check(bool done, const std::string& what) {
-    if (done) return;
-    std::fprintf(stderr, "fake_setup: cannot %s (error %lu)\n", what.c_str(),
-                 static_cast<unsigned long>(GetLastError()));
+// Names what failed and why.
+void Failed(const std::string& what, const std::string& why) {
+    std::fprintf(stderr, "fake_setup: cannot %s: %s\n", what.c_str(), why.c_str());
     g_failed = true;
+}
+
+// A call that sets the last error when it fails.
+void Check(bool done, const std::string& what) {
+    if (!done) Failed(what, vpr::win::FileErrorWords(GetLastError()));
+}
+
+// Registry calls return their error, and leave the last error alone.
+void CheckRegistry(LONG status, const std::string& what) {
+    if (status == ERROR_FILE_NOT_FOUND) Failed(what, "it does not exist (error 2)");
+    else if (status != ERROR_SUCCESS) Failed(what, "error " + std::to_string(status));
 }
 
 std::string SystemDirectory() {
@@ -86,18 +97,20 @@ void MakeDirectory(const std::string& path) {
 
 void SetValue(HKEY root, const std::string& keyName, const char* name, DWORD type, const std::string& data) {
     HKEY key = nullptr;
-    bool done = RegCreateKeyA(root, keyName.c_str(), &key) == ERROR_SUCCESS &&
-                RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                               static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    LONG status = RegCreateKeyA(root, keyName.c_str(), &key);
+    if (status == ERROR_SUCCESS)
+        status = RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                static_cast<DWORD>(data.size()));
     if (key != nullptr) RegCloseKey(key);
-    Check(done, "set " + keyName + "\\" + name);
+    CheckRegistry(status, "set " + keyName + "\\" + name);
 }
 
 void DeleteValue(HKEY root, const std::string& keyName, const char* name) {
     HKEY key = nullptr;
-    bool done = RegOpenKeyA(root, keyName.c_str(), &key) == ERROR_SUCCESS && RegDeleteValueA(key, name) == ERROR_SUCCESS;
+    LONG status = RegOpenKeyA(root, keyName.c_str(), &key);
+    if (status == ERROR_SUCCESS) status = RegDeleteValueA(key, name);
     if (key != nullptr) RegCloseKey(key);
-    Check(done, "delete " + keyName + "\\" + name);
+    CheckRegistry(status, "delete " + keyName + "\\" + name);
 }
 
 std::string Text(const std::string& text) { return std::string(text.c_str(), text.size() + 1); }
@@ -118,6 +131,9 @@ void Prepare() {
     SetValue(HKEY_LOCAL_MACHINE, kVendorKey, "Obsolete", REG_SZ, Text("yes"));
     SetValue(HKEY_LOCAL_MACHINE, kSharedDlls, (SystemDirectory() + "\\fakeshr.dll").c_str(), REG_DWORD, Dword(1));
 }
+
+// The installation upgrades what `prepare` laid down (it deletes old.dll).
+bool Prepared() { return GetFileAttributesA("C:\\FAKEAPP\\old.dll") != INVALID_FILE_ATTRIBUTES; }
 
 void Install() {
     // A new folder of files.
@@ -186,7 +202,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!vpr::machine::RequireMachine("fake_setup", stderr)) return 2;
-    if (argc == 2) Prepare();
-    else Install();
+    if (argc == 2) {
+        Prepare();
+    } else {
+        bool prepared = Prepared();
+        Install();
+        if (g_failed && !prepared)
+            std::fprintf(stderr, "fake_setup: the earlier version was not there: run \"fake_setup prepare\" first\n");
+    }
     return g_failed ? 1 : 0;
 }

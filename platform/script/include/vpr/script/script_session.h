@@ -50,6 +50,11 @@
 //                             one in a sub-menu); an answer, armed before
 //   echo, answer, file, folder, dialog   as above, for what this dialog opens
 //
+// Lines end with LF, CR LF or a CR alone; blank lines and lines starting
+// with # are skipped. A line holding a control character other than a tab is
+// not run: it is an error that shows it in caret notation (^A, ^[), cut after
+// about 80 characters.
+//
 // Rules. Answers (answer, file, folder, dialog blocks and a program's own such
 // as kmadmin's `pick`) are armed before the command that opens their dialog
 // and each is used once, in the order armed. The program starts at the first
@@ -92,6 +97,12 @@ struct Line {
 
 // A parsed number (decimal, or 0x hexadecimal); false when the text is not one.
 bool ParseNumber(const std::string& text, long* value);
+
+// Opens the script file a program was given: its text, or null with the one
+// line that says why it cannot be run in `problem` ("cannot read the script
+// PATH: ...", "the script PATH is not a text file"). A script is text: a file
+// holding a NUL byte (a template, a program) is refused whole.
+std::unique_ptr<std::istream> OpenScriptFile(const std::string& path, std::string* problem);
 
 // Where the lines of a script come from: the script itself, or a stored block.
 class LineSource {
