@@ -202,6 +202,15 @@ private:
         return list;
     }
 
+    // The whole text of the edit a view shows in place of a list, if any.
+    static std::string ShownText(HWND view) {
+        HWND edit = FindWindowExA(view, nullptr, "Edit", nullptr);
+        if (!edit) return {};
+        std::string text(GetWindowTextLengthA(edit) + 1, '\0');
+        text.resize(GetWindowTextA(edit, text.data(), static_cast<int>(text.size())));
+        return text;
+    }
+
     int Row(const std::string& name) {
         HWND list = Items();
         int count = list ? static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
@@ -353,7 +362,18 @@ private:
             return;
         }
         HWND list = Items();
-        if (!list) return session_.Error("no list of items is shown");
+        if (!list) {
+            // A view that cannot list its items (the extension's problems)
+            // shows a text in their place: say it before the error.
+            if (Active()) {
+                std::istringstream shown(ShownText(Active()->ViewWindow()));
+                for (std::string line; std::getline(shown, line);) {
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    out_ << (line.empty() ? "" : "  ") << line << "\n";
+                }
+            }
+            return session_.Error("no list of items is shown");
+        }
         int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             bool selected = SendMessageA(list, LVM_GETITEMSTATE, i, LVIS_SELECTED) & LVIS_SELECTED;

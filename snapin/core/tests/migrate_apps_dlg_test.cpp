@@ -202,9 +202,12 @@ TEST_F(MigrationTest, AFailedConversionKeepsTheOldObjectAndSaysWhy) {
     faults::FailModify(DIR_ERR_NOT_ALLOWED, 2);
     int exitCode = -1;
     std::string out = Run({"Edit.sales.acme", "Calc.sales.acme"},
+                          // The worker shows its box as soon as the progress
+                          // dialog starts it, maybe before the dialog's own
+                          // lines run: the answer is given before the press.
                           "dialog 393\n"
+                          "  answer ok There was a problem\n"
                           "  dialog 394\n"
-                          "    answer ok There was a problem\n"
                           "    wait\n"
                           "  end\n"
                           "  answer ok You will need to manually refresh\n"

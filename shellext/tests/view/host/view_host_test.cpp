@@ -210,8 +210,8 @@ TEST_F(ViewHostTest, PersonalFoldersAreMadeRenamedAndDeletedInTheView) {
 
 // A launcher library that is there with a good version but cannot be loaded
 // (here one of another release, needing a symbol this platform lacks) gives
-// no empty list: the view shows its problems (their text is the view tests'),
-// with the status "Errors." and only Close.
+// no empty list: the view shows its problems, which `list` prints, with the
+// status "Errors." and only Close.
 TEST_F(ViewHostTest, ALibraryThatCannotBeLoadedGivesTheProblemsNotAnEmptyList) {
     std::string library = machine_->HostPath("C:\\WINDOWS\\SYSTEM32\\KmApp32.dll"), error;
     ASSERT_TRUE(vpr::testing::WriteModuleNeedingSymbol(library, library, "DirSearch", "DirLookup", &error)) << error;
@@ -221,11 +221,21 @@ TEST_F(ViewHostTest, ALibraryThatCannotBeLoadedGivesTheProblemsNotAnEmptyList) {
         "commands File\n"
         "exit\n",
         1);
-    EXPECT_EQ(out, "shell started\n"
-              "exploring VPR Explorer\n"
-              "status: Errors.\n"
-              "error: no list of items is shown\n"
-              "  Close\n");
+    // `list` says what the view shows in place of the list: the problem and
+    // the loader's reason after it, which names the symbol.
+    std::string shown = "shell started\n"
+                        "exploring VPR Explorer\n"
+                        "status: Errors.\n"
+                        "  The following problems need to be fixed before the VPR Explorer can function properly:\n"
+                        "\n"
+                        "  Unable to load KMAPP32.DLL.\n";
+    ASSERT_EQ(out.substr(0, shown.size()), shown) << out;
+    std::string rest = out.substr(shown.size());
+    EXPECT_NE(rest.find("DirLookup"), std::string::npos) << out;
+    std::string end = "error: no list of items is shown\n"
+                      "  Close\n";
+    ASSERT_GE(rest.size(), end.size()) << out;
+    EXPECT_EQ(rest.substr(rest.size() - end.size()), end) << out;
 }
 
 }  // namespace
