@@ -2,6 +2,8 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -114,8 +116,9 @@ std::pair<uint16_t, uint16_t> SetWriteTime(const std::string& hostPath, time_t w
 // The drive root "C:\\" as the documented layout lays it out: its name at
 // offset 3, 25 bytes.
 IdListBytes DriveRoot() {
-    IdListBytes item = {25, 0, 0x2F, 'C', ':', '\\'};
-    item.resize(25, 0);
+    IdListBytes item(25, 0);
+    const uint8_t head[] = {25, 0, 0x2F, 'C', ':', '\\'};
+    std::copy(std::begin(head), std::end(head), item.begin());
     return item;
 }
 

@@ -3,6 +3,7 @@
 // shape the shell may hand in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ const Bytes kRootItem = {0x14, 0x00, 0x1F, 0x00, 0x10, 0x7E, 0x2D, 0x5B, 0x3A, 0
                          0x11, 0x9E, 0x61, 0x00, 0xA0, 0xC9, 0xD4, 0xF2, 0x7B};
 
 Bytes Item(const std::string& key) {
-    Bytes item{static_cast<uint8_t>(key.size() + 3), 0};
-    item.insert(item.end(), key.begin(), key.end());
-    item.push_back(0);
+    Bytes item(key.size() + 3, 0);
+    item[0] = static_cast<uint8_t>(key.size() + 3);
+    std::copy(key.begin(), key.end(), item.begin() + 2);
     return item;
 }
 
