@@ -2,6 +2,7 @@
 // include '\') and on texts past 255 bytes.
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "snapshot/engine/mb_strings.h"
 #include "vpr/testing/temp_machine.h"
 
@@ -88,6 +89,21 @@ TEST_F(MBStringsTest, TextsLongerThan255BytesStayWhole) {
     EXPECT_EQ(MBExtractFileExt(path), ".qmt");
     EXPECT_EQ(MBCopy(path, 1, folder.size()), folder);
     EXPECT_EQ(MBLastChar(path), "t");
+}
+
+int Sign(int order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
+
+// Names of plain ASCII are compared and their extensions found without
+// upper-case copies; every answer is the one upper-casing whole gives.
+TEST_F(MBStringsTest, PlainTextShortcutsAnswerAsUpperCasingWhole) {
+    const std::string names[] = {"F1.DAT", "f1.dat", "F10.DAT", "f2.dat", "F1", "", "a_b", "A^B", "a[b",
+                                 "\x95\x5C.ini", "\x95\x5C" "a", "\x83\x41", "\x83\x61", "x\x95\x5C.ini", "A.INI",
+                                 "a.Ini", "dir.ini\\file", "C:\\W\\S.INI", "s.inix", ".ini", "x.in"};
+    for (const auto& a : names) {
+        for (const auto& b : names)
+            EXPECT_EQ(Sign(CompareUpperCase(a, b)), Sign(UpperCase(a).compare(UpperCase(b)))) << a << " / " << b;
+        EXPECT_EQ(HasExtension(a, ".INI"), UpperCase(MBExtractFileExt(a)) == ".INI") << a;
+    }
 }
 
 class MBStringsLatin1Test : public MBStringsTest {

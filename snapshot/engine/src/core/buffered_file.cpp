@@ -15,12 +15,15 @@ void BufferedFile::Reset(HFILE file) {
 void BufferedFile::Write(const void* bytes, size_t count) {
     if (failed_) return;
     auto first = static_cast<const uint8_t*>(bytes);
+    // What the piece has no room for sends it first, so that the memory of
+    // one piece, taken at the first write, is all the file ever uses.
+    if (count > kPiece - pending_.size() && !Flush()) return;
     if (count >= kPiece) {
-        if (Flush()) WriteThrough(first, count);
+        WriteThrough(first, count);
         return;
     }
+    if (pending_.capacity() < kPiece) pending_.reserve(kPiece);
     pending_.insert(pending_.end(), first, first + count);
-    if (pending_.size() >= kPiece) Flush();
 }
 
 void BufferedFile::WriteInt(uint32_t value) {

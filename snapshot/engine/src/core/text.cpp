@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "snapshot/engine/mb_strings.h"
 #include "vpr/locale/locale.h"
@@ -16,26 +17,9 @@ void UpperCaseInPlace(std::string* text) {
     if (!text->empty()) KMLstrupr(text->data());
 }
 
-int CompareUpperCase(std::string_view a, std::string_view b) {
-    // Every code page takes a byte under 0x80 for a character of its own,
-    // and upper-cases only 'a' to 'z' of them; past such bytes the case of
-    // one character may hang on the bytes before it, and texts that differ
-    // are upper-cased whole.
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
-        if (p >= 0x80 || q >= 0x80 || p == 0 || q == 0) {
-            if (a == b) return 0;
-            return UpperCase(std::string(a)).compare(UpperCase(std::string(b)));
-        }
-        if (p == q) continue;
-        if (p >= 'a' && p <= 'z') p -= 0x20;
-        if (q >= 'a' && q <= 'z') q -= 0x20;
-        if (p != q) return p < q ? -1 : 1;
-    }
-    // Upper case keeps a text's length, so the shorter one, a start of the
-    // other, comes first.
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+int CompareUpperCaseWhole(std::string_view a, std::string_view b) {
+    if (a == b) return 0;
+    return UpperCase(std::string(a)).compare(UpperCase(std::string(b)));
 }
 
 std::string CutAtCharacter(const std::string& text, size_t maxBytes) {
@@ -68,7 +52,24 @@ size_t LastBackslash(const std::string& text) {
 std::string FileExtension(const std::string& path) { return MBExtractFileExt(path); }
 
 bool HasExtension(const std::string& path, const char* upperExtension) {
-    return UpperCase(FileExtension(path)) == upperExtension;
+    // A path of plain ASCII is looked at as it stands: each byte is a
+    // character of its own, and upper case changes only 'a' to 'z'. Every
+    // copied file's path is asked this, some twice.
+    bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte != 0 && byte < 0x80;
+    });
+    if (!plain) return UpperCase(FileExtension(path)) == upperExtension;
+    size_t dot = path.find_last_of(".\\");
+    if (dot == std::string::npos || path[dot] != '.') return false;
+    size_t length = std::strlen(upperExtension);
+    if (path.size() - dot != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char c = path[dot + i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+        if (c != upperExtension[i]) return false;
+    }
+    return true;
 }
 
 std::string WithoutTrailingBackslash(const std::string& path) {

@@ -16,8 +16,27 @@ std::string UpperCase(std::string text);
 void UpperCaseInPlace(std::string* text);
 // Compares two texts as their locale upper case compares (below, at or
 // above 0). Equal texts and texts of plain ASCII up to their first
-// difference are compared as they stand, without upper-case copies.
-int CompareUpperCase(std::string_view a, std::string_view b);
+// difference are compared as they stand, without upper-case copies: inline,
+// since the file pass compares every name of a picture this way.
+inline int CompareUpperCase(std::string_view a, std::string_view b) {
+    // Every code page takes a byte under 0x80 for a character of its own,
+    // and upper-cases only 'a' to 'z' of them; past such bytes the case of
+    // one character may hang on the bytes before it, and texts that differ
+    // are upper-cased whole.
+    int CompareUpperCaseWhole(std::string_view a, std::string_view b);
+    size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
+        if (p >= 0x80 || q >= 0x80 || p == 0 || q == 0) return CompareUpperCaseWhole(a, b);
+        if (p == q) continue;
+        if (p >= 'a' && p <= 'z') p -= 0x20;
+        if (q >= 'a' && q <= 'z') q -= 0x20;
+        if (p != q) return p < q ? -1 : 1;
+    }
+    // Upper case keeps a text's length, so the shorter one, a start of the
+    // other, comes first.
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 // The longest start of `text` that holds whole characters and at most
 // `maxBytes` bytes.
 std::string CutAtCharacter(const std::string& text, size_t maxBytes);

@@ -108,6 +108,10 @@ void FilePass::CopyFile(const std::string& path) {
     if (run_.CopyNewFile(path, &source)) run_.entries->WriteFileCopyEntry(source, path);
 }
 
+// Two names as CompareUpperCase orders them; most files in both pictures
+// keep their names byte for byte, and those are equal at once.
+int CompareNames(const std::string& a, const std::string& b) { return a == b ? 0 : CompareUpperCase(a, b); }
+
 void SortedFiles::Sort() {
     order.resize(records.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -127,7 +131,7 @@ void FilePass::CompareDirFiles(const std::string& directory, const SortedFiles& 
     for (size_t a = 0; a < after.size(); ++a) {
         const FileRecord& file = after.Record(a);
         int order = 1;
-        while (b < before.size() && (order = CompareUpperCase(before.Record(b).name, file.name)) < 0) ++b;
+        while (b < before.size() && (order = CompareNames(before.Record(b).name, file.name)) < 0) ++b;
         bool inBefore = b < before.size() && order == 0;
         if (inBefore) {
             const FileRecord& old = before.Record(b);

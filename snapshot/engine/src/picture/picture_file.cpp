@@ -115,7 +115,7 @@ bool PictureReader::Open(const std::string& path) {
     file_ = file;
     size_ = static_cast<uint64_t>(end);
     position_ = 0;
-    buffer_.clear();
+    buffered_ = 0;
     bufferStart_ = 0;
     return true;
 }
@@ -123,7 +123,7 @@ bool PictureReader::Open(const std::string& path) {
 void PictureReader::Close() {
     if (file_ != HFILE_ERROR) _lclose(file_);
     file_ = HFILE_ERROR;
-    buffer_.clear();
+    buffered_ = 0;
 }
 
 bool PictureReader::Seek(uint64_t position) {
@@ -135,29 +135,29 @@ bool PictureReader::Seek(uint64_t position) {
 // Makes the buffer hold the bytes at the position (as many as the file has,
 // up to one chunk).
 bool PictureReader::Fill() {
-    if (position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size()) return true;
+    if (position_ >= bufferStart_ && position_ < bufferStart_ + buffered_) return true;
     if (position_ >= size_ || position_ > 0x7FFFFFFF) return false;
     if (_llseek(file_, static_cast<LONG>(position_), FILE_BEGIN) != static_cast<LONG>(position_)) return false;
-    // A chunk, or the rest of a smaller file: a small picture is not read
-    // into (and zeroed for) a whole chunk.
-    size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, size_ - position_));
-    buffer_.resize(want);
-    UINT got = _lread(file_, buffer_.data(), static_cast<UINT>(want));
+    if (!buffer_) buffer_.reset(new uint8_t[kReadChunk]);
+    // A whole chunk is asked for even at the end: a read that large goes
+    // straight into the buffer, not through the file's own.
+    UINT got = _lread(file_, buffer_.get(), static_cast<UINT>(kReadChunk));
     if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) {
-        buffer_.clear();
+        buffered_ = 0;
         return false;
     }
-    buffer_.resize(got);
+    // What the file gained since it was opened is not the picture's.
+    buffered_ = static_cast<size_t>(std::min<uint64_t>(got, size_ - position_));
     bufferStart_ = position_;
     return true;
 }
 
 // Inline: every field is read through it.
 inline const uint8_t* PictureReader::Buffered(size_t count) {
-    bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + buffer_.size();
+    bool inBuffer = position_ >= bufferStart_ && position_ < bufferStart_ + buffered_;
     if (!inBuffer && !Fill()) return nullptr;
     size_t offset = static_cast<size_t>(position_ - bufferStart_);
-    return count <= buffer_.size() - offset ? buffer_.data() + offset : nullptr;
+    return count <= buffered_ - offset ? buffer_.get() + offset : nullptr;
 }
 
 bool PictureReader::ReadBytes(void* target, size_t count) {
@@ -166,8 +166,8 @@ bool PictureReader::ReadBytes(void* target, size_t count) {
     while (count > 0) {
         if (!Fill()) return false;
         size_t offset = static_cast<size_t>(position_ - bufferStart_);
-        size_t step = std::min(count, buffer_.size() - offset);
-        std::memcpy(out, buffer_.data() + offset, step);
+        size_t step = std::min(count, buffered_ - offset);
+        std::memcpy(out, buffer_.get() + offset, step);
         out += step;
         position_ += step;
         count -= step;
@@ -257,6 +257,45 @@ bool PictureReader::ReadGroupItemRecord(GroupItem* item) {
     return true;
 }
 
+bool PictureReader::ReadFileRecords(std::vector<FileRecord>* files) {
+    size_t count = 0;
+    bool read = true;
+    while (position_ < size_) {
+        if (count == files->size()) files->emplace_back();
+        FileRecord& record = (*files)[count];
+        // Most records lie whole in the buffer, tag and all: read at once
+        // from there.
+        const uint8_t* fields = Buffered(16);
+        uint32_t length = fields ? vpr::win::GetLe32(fields + 12) : 0;
+        if (fields && length <= kMaxFileName && Buffered(16 + length)) {
+            if (vpr::win::GetLe32(fields) != kTagFile) break;
+            record.time = vpr::win::GetLe32(fields + 4);
+            record.size = vpr::win::GetLe32(fields + 8);
+            record.name.assign(reinterpret_cast<const char*>(fields + 16), length);
+            position_ += 16 + length;
+            ++count;
+            continue;
+        }
+        uint64_t tagStart = position_;
+        uint32_t tag = 0;
+        if (!ReadTag(&tag)) {
+            read = false;
+            break;
+        }
+        if (tag != kTagFile) {
+            position_ = tagStart;
+            break;
+        }
+        if (!ReadFileRecord(&record)) {
+            read = false;
+            break;
+        }
+        ++count;
+    }
+    files->resize(count);
+    return read;
+}
+
 bool PictureReader::SkipFileRecord() {
     // Most records lie whole in the buffer: their name's length is read there.
     uint32_t length = 0;
@@ -265,6 +304,30 @@ bool PictureReader::SkipFileRecord() {
         return length <= kMaxPictureString && Skip(12 + uint64_t{length});
     }
     return Skip(8) && ReadInt(&length) && length <= kMaxPictureString && Skip(length);
+}
+
+bool PictureReader::SkipFileRecords(uint32_t most, uint32_t* skipped) {
+    *skipped = 0;
+    while (*skipped < most && position_ < size_) {
+        // Most records lie in the buffer as far as their name's length,
+        // tag and all: looked at there, the name skipped unread.
+        if (const uint8_t* fields = Buffered(16)) {
+            if (vpr::win::GetLe32(fields) != kTagFile) return true;
+            uint32_t length = vpr::win::GetLe32(fields + 12);
+            if (length > kMaxPictureString || !Skip(16 + uint64_t{length})) return false;
+        } else {
+            uint64_t tagStart = position_;
+            uint32_t tag = 0;
+            if (!ReadTag(&tag)) return false;
+            if (tag != kTagFile) {
+                position_ = tagStart;
+                return true;
+            }
+            if (!SkipFileRecord()) return false;
+        }
+        ++*skipped;
+    }
+    return true;
 }
 
 bool PictureReader::SkipValueRecord() {

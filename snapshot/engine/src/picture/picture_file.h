@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,8 @@ public:
     // The next tag; false at the end of the file or on a short read. Every
     // record begins with one: read here from the buffer when it holds it.
     bool ReadTag(uint32_t* tag) {
-        if (position_ >= bufferStart_ && position_ - bufferStart_ + 4 <= buffer_.size()) {
-            *tag = vpr::win::GetLe32(buffer_.data() + (position_ - bufferStart_));
+        if (position_ >= bufferStart_ && position_ - bufferStart_ + 4 <= buffered_) {
+            *tag = vpr::win::GetLe32(buffer_.get() + (position_ - bufferStart_));
             position_ += 4;
             return true;
         }
@@ -144,6 +145,15 @@ public:
     bool ReadRegValueRecord(RegValueRecord* record);
     bool ReadGroupItemRecord(GroupItem* item);
     bool SkipFileRecord();
+    // Skips at most `most` file records from the position on, up to a
+    // record of another kind (left unread) or the end; `skipped` gets how
+    // many. False on a read error.
+    bool SkipFileRecords(uint32_t most, uint32_t* skipped);
+    // The file records from the position on, up to a record of another kind
+    // (left unread) or the end, read into the elements `files` has so that
+    // their names keep their storage; `files` ends with those read. False
+    // on a read error, with the records read before it.
+    bool ReadFileRecords(std::vector<FileRecord>* files);
     bool SkipValueRecord();
 
 private:
@@ -158,8 +168,11 @@ private:
     HFILE file_ = HFILE_ERROR;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
-    // Bytes of the file from bufferStart_ on.
-    std::vector<uint8_t> buffer_;
+    // buffered_ bytes of the file from bufferStart_ on, in storage for a
+    // chunk that is taken at the first read and never cleared: a read
+    // touches only the memory it fills, so a small picture costs no more.
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t buffered_ = 0;
     uint64_t bufferStart_ = 0;
 };
 

@@ -17,14 +17,12 @@ constexpr uint32_t kRecordsBetweenMessages = 256;
 
 }  // namespace
 
-void PictureIndex::Add(IndexRow row) {
-    row.upper = UpperCase(row.text);
-    rows.push_back(std::move(row));
-}
+void PictureIndex::Add(IndexRow row) { rows.push_back(std::move(row)); }
 
 void PictureIndex::Sort() {
     auto less = [](const IndexRow& a, const IndexRow& b) {
-        return a.upper != b.upper ? a.upper < b.upper : a.text < b.text;
+        int order = CompareUpperCase(a.text, b.text);
+        return order != 0 ? order < 0 : a.text < b.text;
     };
     // A picture lists directories and keys mostly in this order already.
     if (!std::is_sorted(rows.begin(), rows.end(), less)) std::stable_sort(rows.begin(), rows.end(), less);
@@ -33,16 +31,24 @@ void PictureIndex::Sort() {
 void LoadPictureIndex(PictureReader& reader, PictureIndex* index) {
     std::string header;
     if (reader.ReadHeader(&header)) {
-        for (uint32_t records = 0; !reader.AtEndOfFile(); ++records) {
-            if (records % kRecordsBetweenMessages == 0) ProcessMessages();
+        uint32_t sinceMessages = kRecordsBetweenMessages;  // looked at before the first record
+        while (!reader.AtEndOfFile()) {
+            if (sinceMessages >= kRecordsBetweenMessages) {
+                ProcessMessages();
+                sinceMessages = 0;
+            }
+            // Most records are files or values, which are not indexed: a
+            // directory's files are skipped in one go, and a row is made
+            // only for the records other than values.
+            uint32_t files = 0;
+            if (!reader.SkipFileRecords(kRecordsBetweenMessages - sinceMessages, &files)) break;
+            sinceMessages += files;
+            if (files > 0) continue;
+            ++sinceMessages;
             uint32_t tag = 0;
             if (!reader.ReadTag(&tag)) break;
-            // Most records are files or values, which are not indexed: a
-            // row is made only for the others.
             bool read = true;
-            if (tag == kTagFile) {
-                read = reader.SkipFileRecord();
-            } else if (tag == kTagValue) {
+            if (tag == kTagValue) {
                 read = reader.SkipValueRecord();
             } else {
                 IndexRow row;
@@ -72,8 +78,10 @@ std::vector<RowPair> MarkDifferences(PictureIndex& before, PictureIndex& after) 
     size_t b = 0;
     for (size_t a = 0; a < after.rows.size(); ++a) {
         IndexRow& row = after.rows[a];
-        while (b < before.rows.size() && before.rows[b].upper < row.upper) before.rows[b++].deleted = true;
-        if (b < before.rows.size() && before.rows[b].upper == row.upper) {
+        int order = 1;
+        while (b < before.rows.size() && (order = CompareUpperCase(before.rows[b].text, row.text)) < 0)
+            before.rows[b++].deleted = true;
+        if (b < before.rows.size() && order == 0) {
             pairs.push_back({b, a});
             ++b;
         } else {
@@ -85,28 +93,12 @@ std::vector<RowPair> MarkDifferences(PictureIndex& before, PictureIndex& after) 
 }
 
 bool ReadDirectoryFiles(PictureReader& reader, const IndexRow& row, std::vector<FileRecord>* files) {
-    // Records are read into the elements the vector already has, so that
-    // their names keep their storage from one directory to the next.
-    size_t count = 0;
-    auto keepRead = [&](bool read) {
-        files->resize(count);
-        return read;
-    };
     std::string path;
-    if (!reader.Seek(row.position) || !reader.ReadString(&path)) return keepRead(false);
-    while (!reader.AtEndOfFile()) {
-        uint64_t tagStart = reader.Position();
-        uint32_t tag = 0;
-        if (!reader.ReadTag(&tag)) return keepRead(false);
-        if (tag != kTagFile) {
-            reader.Seek(tagStart);
-            break;
-        }
-        if (count == files->size()) files->emplace_back();
-        if (!reader.ReadFileRecord(&(*files)[count])) return keepRead(false);
-        ++count;
+    if (!reader.Seek(row.position) || !reader.ReadString(&path)) {
+        files->clear();
+        return false;
     }
-    return keepRead(true);
+    return reader.ReadFileRecords(files);
 }
 
 bool ReadKeyValues(PictureReader& reader, const IndexRow& row, std::vector<RegValueRecord>* values) {

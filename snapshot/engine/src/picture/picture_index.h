@@ -14,8 +14,7 @@
 namespace snapshot {
 
 struct IndexRow {
-    std::string text;   // the path, the key, or group name + item string 3
-    std::string upper;  // the text in locale upper case: the sort key
+    std::string text;  // the path, the key, or group name + item string 3
     uint64_t position = 0;
     bool isNew = false;
     bool deleted = false;
