@@ -36,8 +36,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRounds = 3;
-// The template step is held near its baseline: more rounds steady its best.
-constexpr int kTemplateRounds = 5;
+// The template step is held near its baseline: more rounds steady its best,
+// half of them with the step first and half with its baseline first.
+constexpr int kTemplateRounds = 10;
 constexpr int kFilesPerFolder = 100;
 
 using Clock = std::chrono::steady_clock;
@@ -190,18 +191,33 @@ int Run(int files) {
         std::string out = "C:\\OUT" + std::to_string(round), baseCopies = "C:\\BASE" + std::to_string(round) + "\\FILES";
         fs::create_directories(machine.HostPath(out + "\\FILES"));
         fs::create_directories(machine.HostPath(baseCopies));
-        g_reports.clear();
-        auto start = Clock::now();
-        if (IMPRXMakeTemplate('C', (out + "\\app.qmt").c_str(), (out + "\\FILES").c_str(), Progress) != 0)
-            throw std::runtime_error("the template step failed");
-        double step = Seconds(start);
-        start = Clock::now();
-        ReadPicture(before + "/files.txt");
-        ReadPicture(after + "/files.txt");
-        double reading = Seconds(start);
-        CopyNumbered(changedPaths, baseCopies);
+        double step = 0, reading = 0, baseline = 0;
+        auto runStep = [&] {
+            g_reports.clear();
+            auto start = Clock::now();
+            if (IMPRXMakeTemplate('C', (out + "\\app.qmt").c_str(), (out + "\\FILES").c_str(), Progress) != 0)
+                throw std::runtime_error("the template step failed");
+            step = Seconds(start);
+        };
+        auto runBaseline = [&] {
+            auto start = Clock::now();
+            ReadPicture(before + "/files.txt");
+            ReadPicture(after + "/files.txt");
+            reading = Seconds(start);
+            CopyNumbered(changedPaths, baseCopies);
+            baseline = Seconds(start);
+        };
+        // Each goes first in every other round: neither pays alone for
+        // what the one before left the disk to do.
+        if (round % 2 == 0) {
+            runStep();
+            runBaseline();
+        } else {
+            runBaseline();
+            runStep();
+        }
         filePass.Add(FilePassSeconds(), reading);
-        templateStep.Add(step, Seconds(start));
+        templateStep.Add(step, baseline);
     }
     filePass.Print("file pass, 2% of " + std::to_string(files) + " changed", files, files,
                    ">= 0.5 (at most 2x reading)");
