@@ -15,6 +15,9 @@ std::string UpperCase(std::string text);
 // its storage.
 void UpperCaseInPlace(std::string* text);
 // Compares two texts as their locale upper case compares (below, at or
+// above 0), upper-casing both whole.
+int CompareUpperCaseWhole(std::string_view a, std::string_view b);
+// Compares two texts as their locale upper case compares (below, at or
 // above 0). Equal texts and texts of plain ASCII up to their first
 // difference are compared as they stand, without upper-case copies: inline,
 // since the file pass compares every name of a picture this way.
@@ -23,7 +26,6 @@ inline int CompareUpperCase(std::string_view a, std::string_view b) {
     // and upper-cases only 'a' to 'z' of them; past such bytes the case of
     // one character may hang on the bytes before it, and texts that differ
     // are upper-cased whole.
-    int CompareUpperCaseWhole(std::string_view a, std::string_view b);
     size_t common = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < common; ++i) {
         auto p = static_cast<unsigned char>(a[i]), q = static_cast<unsigned char>(b[i]);
